@@ -1,0 +1,62 @@
+// The platform calls that Kestrin uses, and nothing more.
+//
+// On Windows these pass straight through to KERNEL32.dll. On POSIX systems a
+// stand-in gives the same Win32 semantics over the native file calls. Tests
+// may link a fake of this header instead, to record and script every call.
+#ifndef KESTRIN_PLATFORM_PLATFORM_H_
+#define KESTRIN_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+
+namespace platform {
+
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using BOOL = int;
+using BYTE = unsigned char;
+using HANDLE = void*;
+
+constexpr DWORD MAX_PATH = 260;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// The all-ones handle, as Win32 defines it; the scan returns it as -1.
+inline HANDLE const INVALID_HANDLE_VALUE =
+    reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+// Only the two fields that the program reads.
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  char cFileName[MAX_PATH];
+};
+
+constexpr UINT MAX_LEADBYTES = 12;
+constexpr UINT MAX_DEFAULTCHAR = 2;
+
+struct CPINFO {
+  UINT MaxCharSize;
+  BYTE DefaultChar[MAX_DEFAULTCHAR];
+  BYTE LeadByte[MAX_LEADBYTES];
+};
+
+DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
+                       char** file_part);
+DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer);
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record);
+BOOL FindClose(HANDLE search);
+
+BOOL MoveFileA(const char* existing_path, const char* new_path);
+
+UINT GetACP();
+BOOL GetCPInfo(UINT code_page, CPINFO* info);
+
+}  // namespace platform
+
+#endif  // KESTRIN_PLATFORM_PLATFORM_H_

@@ -1,0 +1,114 @@
+// POSIX names are bytes in the character set of the locale. The stand-in
+// reads that set's name from the environment, without selecting a locale,
+// and reports it as the Windows code page of the same encoding.
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix_text.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kCodePageWestern = 1252;
+constexpr UINT kCodePageUtf8 = 65001;
+
+struct CharacterSet {
+  const char* name;  // upper case, without '-' and '_'
+  UINT code_page;
+};
+
+constexpr CharacterSet kCharacterSets[] = {
+    {"SHIFTJIS", 932}, {"SJIS", 932},     {"CP932", 932},   {"GBK", 936},
+    {"GB2312", 936},   {"GB18030", 936},  {"CP936", 936},   {"CP949", 949},
+    {"UHC", 949},      {"BIG5", 950},     {"BIG5HKSCS", 950},
+    {"CP950", 950},    {"JOHAB", 1361},   {"UTF8", kCodePageUtf8},
+};
+
+struct DoubleByteCodePage {
+  UINT code_page;
+  std::array<BYTE, MAX_LEADBYTES> lead_byte_ranges;
+};
+
+constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
+    {932, {0x81, 0x9F, 0xE0, 0xFC}},
+    {936, {0x81, 0xFE}},
+    {949, {0x81, 0xFE}},
+    {950, {0x81, 0xFE}},
+    {1361, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
+};
+
+// "ja_JP.Shift_JIS@euro" gives "SHIFTJIS".
+void NormalizedCharacterSet(const char* locale, char (&normalized)[32]) {
+  normalized[0] = '\0';
+  const char* dot = std::strchr(locale, '.');
+  if (dot == nullptr) return;
+  std::size_t length = 0;
+  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+    if (*p == '-' || *p == '_') continue;
+    if (length + 1 == sizeof normalized) break;
+    const char c = *p;
+    normalized[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  normalized[length] = '\0';
+}
+
+const char* LocaleFromEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "";
+}
+
+std::array<bool, 256> LeadBytesOf(UINT code_page) {
+  std::array<bool, 256> lead{};
+  CPINFO info{};
+  if (!GetCPInfo(code_page, &info) || info.MaxCharSize < 2) return lead;
+  for (UINT i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+    for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1];
+         ++byte) {
+      lead[byte] = true;
+    }
+  }
+  return lead;
+}
+
+}  // namespace
+
+UINT GetACP() {
+  char normalized[32];
+  NormalizedCharacterSet(LocaleFromEnvironment(), normalized);
+  for (const CharacterSet& set : kCharacterSets) {
+    if (std::strcmp(set.name, normalized) == 0) return set.code_page;
+  }
+  return kCodePageWestern;
+}
+
+BOOL GetCPInfo(UINT code_page, CPINFO* info) {
+  *info = CPINFO{};
+  info->DefaultChar[0] = '?';
+  if (code_page == kCodePageWestern) {
+    info->MaxCharSize = 1;
+    return 1;
+  }
+  if (code_page == kCodePageUtf8) {
+    info->MaxCharSize = 4;
+    return 1;
+  }
+  for (const DoubleByteCodePage& page : kDoubleByteCodePages) {
+    if (page.code_page != code_page) continue;
+    info->MaxCharSize = 2;
+    std::memcpy(info->LeadByte, page.lead_byte_ranges.data(), MAX_LEADBYTES);
+    return 1;
+  }
+  return 0;
+}
+
+bool IsLeadByteForCodePage(unsigned char byte) {
+  static const std::array<bool, 256> lead = LeadBytesOf(GetACP());
+  return lead[byte];
+}
+
+}  // namespace platform

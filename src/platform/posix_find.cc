@@ -1,0 +1,127 @@
+// Enumeration of the entries that a Win32 search pattern matches. Entries
+// stream from the directory as they are asked for; nothing is collected.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+#include "platform/posix_text.h"
+#include "platform/posix_wildcard.h"
+
+namespace platform {
+namespace {
+
+struct Search {
+  DIR* directory;
+  char pattern[MAX_PATH];
+};
+
+bool HoldsWildcard(const char* text) {
+  return std::strpbrk(text, "*?") != nullptr;
+}
+
+DWORD AttributesOfType(mode_t type) {
+  if (S_ISDIR(type)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISREG(type) || S_ISLNK(type)) return FILE_ATTRIBUTE_ARCHIVE;
+  return FILE_ATTRIBUTE_SYSTEM;  // FIFO, socket or device
+}
+
+// The type that the directory read gave, or, where it gave none or a link,
+// the type of what the entry leads to. A dangling link is a plain file: the
+// rename moves the link itself.
+mode_t TypeOf(DIR* directory, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG: return S_IFREG;
+    case DT_DIR: return S_IFDIR;
+    case DT_FIFO: return S_IFIFO;
+    case DT_SOCK: return S_IFSOCK;
+    case DT_CHR: return S_IFCHR;
+    case DT_BLK: return S_IFBLK;
+    default: break;
+  }
+  struct stat status;
+  if (fstatat(dirfd(directory), entry.d_name, &status, 0) == 0) {
+    return status.st_mode & S_IFMT;
+  }
+  return S_IFLNK;
+}
+
+DWORD AttributesOf(DIR* directory, const dirent& entry) {
+  DWORD attributes = AttributesOfType(TypeOf(directory, entry));
+  if (entry.d_name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
+  return attributes;
+}
+
+bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
+  while (const dirent* entry = readdir(search.directory)) {
+    if (HoldsBackslash(entry->d_name) ||
+        !MatchesWildcard(search.pattern, entry->d_name)) {
+      continue;
+    }
+    const std::size_t length = std::strlen(entry->d_name);
+    if (length >= sizeof record->cFileName) continue;
+    record->dwFileAttributes = AttributesOf(search.directory, *entry);
+    std::memcpy(record->cFileName, entry->d_name, length + 1);
+    return true;
+  }
+  return false;
+}
+
+// Splits `posix_pattern` in place at its last slash: the directory to open
+// and the last part to match.
+bool SplitPattern(char (&posix_pattern)[MAX_PATH], const char** directory,
+                  const char** last_part) {
+  char* slash = std::strrchr(posix_pattern, '/');
+  if (slash == nullptr) {
+    *directory = ".";
+    *last_part = posix_pattern;
+  } else {
+    *last_part = slash + 1;
+    *directory = slash == posix_pattern ? "/" : posix_pattern;
+    *slash = '\0';
+  }
+  return **last_part != '\0' && !HoldsWildcard(*directory);
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
+  char posix_pattern[MAX_PATH];
+  const char* directory = nullptr;
+  const char* last_part = nullptr;
+  if (!ToPosixPath(pattern, posix_pattern) ||
+      !SplitPattern(posix_pattern, &directory, &last_part)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  DIR* opened = opendir(directory);
+  if (opened == nullptr) return INVALID_HANDLE_VALUE;
+  auto* search = new (std::nothrow) Search{opened, {}};
+  if (search == nullptr) {
+    closedir(opened);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::memcpy(search->pattern, last_part, std::strlen(last_part) + 1);
+  if (!NextMatch(*search, record)) {
+    FindClose(search);
+    return INVALID_HANDLE_VALUE;
+  }
+  return search;
+}
+
+BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* record) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
+  return NextMatch(*static_cast<Search*>(handle), record) ? 1 : 0;
+}
+
+BOOL FindClose(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
+  auto* search = static_cast<Search*>(handle);
+  const bool closed = closedir(search->directory) == 0;
+  delete search;
+  return closed ? 1 : 0;
+}
+
+}  // namespace platform

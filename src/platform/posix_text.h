@@ -1,0 +1,32 @@
+// What the POSIX stand-in shares between its calls: the code page's lead
+// bytes, and the reading of a Win32 path as a POSIX one.
+#ifndef KESTRIN_PLATFORM_POSIX_TEXT_H_
+#define KESTRIN_PLATFORM_POSIX_TEXT_H_
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// The lead bytes of the code page that GetACP reports, fixed on first use.
+bool IsLeadByteForCodePage(unsigned char byte);
+
+// The byte count of the character at `text` (1 or 2): a lead byte takes the
+// byte after it along, unless that byte is the zero end.
+inline int CharacterBytes(const char* text) {
+  return IsLeadByteForCodePage(static_cast<unsigned char>(text[0])) &&
+                 text[1] != '\0'
+             ? 2
+             : 1;
+}
+
+// Whether `name` holds a backslash that is a character of its own. No path
+// of the program can name such an entry: the backslash reads as a separator.
+bool HoldsBackslash(const char* name);
+
+// `path` with every separator, backslash or slash, written as a slash.
+// Fails when the result would not fit in MAX_PATH bytes.
+bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
+
+}  // namespace platform
+
+#endif  // KESTRIN_PLATFORM_POSIX_TEXT_H_

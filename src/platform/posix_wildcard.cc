@@ -1,0 +1,55 @@
+#include "platform/posix_wildcard.h"
+
+#include "platform/posix_text.h"
+
+namespace platform {
+namespace {
+
+char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares the characters at `pattern` and `name`; a double-byte
+// character matches only itself, byte for byte.
+bool SameCharacter(const char* pattern, const char* name) {
+  const int bytes = CharacterBytes(pattern);
+  if (bytes != CharacterBytes(name)) return false;
+  if (bytes == 1) return FoldCase(pattern[0]) == FoldCase(name[0]);
+  return pattern[0] == name[0] && pattern[1] == name[1];
+}
+
+bool OnlyDotsAndStars(const char* pattern) {
+  for (; *pattern != '\0'; ++pattern) {
+    if (*pattern != '.' && *pattern != '*') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Greedy matching that moves the last '*' on by one character whenever the
+// rest fails; no step revisits an earlier '*', so the work stays bounded
+// by the product of the two lengths.
+bool MatchesWildcard(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* star_name = nullptr;
+  while (*name != '\0') {
+    if (*pattern == '*') {
+      star = ++pattern;
+      star_name = name;
+    } else if (*pattern != '\0' &&
+               (*pattern == '?' || SameCharacter(pattern, name))) {
+      pattern += CharacterBytes(pattern);
+      name += CharacterBytes(name);
+    } else if (star != nullptr) {
+      pattern = star;
+      star_name += CharacterBytes(star_name);
+      name = star_name;
+    } else {
+      return false;
+    }
+  }
+  return OnlyDotsAndStars(pattern);
+}
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+// The directory scan: every plain file that the specification matches gets
+// its lowercase name.
+#ifndef KESTRIN_RENAME_LOWERCASE_FILES_H_
+#define KESTRIN_RENAME_LOWERCASE_FILES_H_
+
+// The results of LowercaseFiles, which become the exit status.
+constexpr int kEveryFileRenamed = 0;    // or nothing needed a rename
+constexpr int kSomeFileNotRenamed = 1;  // each one reported on stderr
+constexpr int kSearchNotBegun = -1;     // nothing matches; nothing printed
+
+// Hidden and system files and directories are passed over.
+constexpr unsigned kExcludedAttributes = 0x16;
+
+int LowercaseFiles(const char* file_spec);
+
+// Raises A to Z to a to z in place. A lead byte and the byte after it are one
+// character of the code page and stay as they are.
+void LowercaseAscii(char* text);
+
+#endif  // KESTRIN_RENAME_LOWERCASE_FILES_H_

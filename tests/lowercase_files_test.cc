@@ -1,0 +1,204 @@
+#include "rename/lowercase_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fake_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using platform::FILE_ATTRIBUTE_ARCHIVE;
+using platform::FILE_ATTRIBUTE_DIRECTORY;
+using platform::FILE_ATTRIBUTE_HIDDEN;
+using platform::FILE_ATTRIBUTE_READONLY;
+using platform::FILE_ATTRIBUTE_SYSTEM;
+
+class LowercaseFilesTest : public FakeFixture {
+ protected:
+  int Run(const char* file_spec) {
+    ::testing::internal::CaptureStderr();
+    const int result = LowercaseFiles(file_spec);
+    errors_ = ::testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  std::string errors_;
+};
+
+// The directory of the usual run: only README.TXT needs a rename.
+TEST_F(LowercaseFilesTest, RenamesOnlyPlainFilesThatHoldCapitals) {
+  Fake().entries = {
+      {FILE_ATTRIBUTE_DIRECTORY, "."},
+      {FILE_ATTRIBUTE_DIRECTORY, ".."},
+      {FILE_ATTRIBUTE_ARCHIVE, "README.TXT"},
+      {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, "NOTES.TXT"},
+      {FILE_ATTRIBUTE_DIRECTORY, "OLD.TXT"},
+      {FILE_ATTRIBUTE_ARCHIVE, "data.txt"},
+  };
+  EXPECT_EQ(Run("*.TXT"), kEveryFileRenamed);
+  EXPECT_EQ(errors_, "");
+  EXPECT_EQ(Fake().calls,
+            (Calls{"GetFullPathNameA *.TXT 260", "FindFirstFileA D:\\work\\*.TXT",
+                   "FindNextFileA", "FindNextFileA",
+                   "MoveFileA D:\\work\\README.TXT D:\\work\\readme.txt",
+                   "FindNextFileA", "FindNextFileA", "FindNextFileA",
+                   "FindNextFileA", "FindClose"}));
+}
+
+TEST_F(LowercaseFilesTest, AttributesDecideWhatIsPassedOver) {
+  struct AttributeCase {
+    platform::DWORD attributes;
+    bool renamed;
+  };
+  const AttributeCase cases[] = {
+      {FILE_ATTRIBUTE_ARCHIVE, true},
+      {FILE_ATTRIBUTE_READONLY, true},
+      {0x80, true},    // normal
+      {0x100, true},   // temporary
+      {0x2000, true},  // not content indexed
+      {FILE_ATTRIBUTE_HIDDEN, false},
+      {FILE_ATTRIBUTE_SYSTEM, false},
+      {FILE_ATTRIBUTE_DIRECTORY, false},
+      {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM, false},
+  };
+  for (const AttributeCase& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ResetFake();
+    Fake().entries = {{c.attributes, "A.B"}};
+    EXPECT_EQ(Run("*"), kEveryFileRenamed);
+    const bool moved = Fake().calls.size() > 2 &&
+                       Fake().calls[2].rfind("MoveFileA", 0) == 0;
+    EXPECT_EQ(moved, c.renamed);
+  }
+}
+
+TEST_F(LowercaseFilesTest, NewNameLowersOnlyAToZ) {
+  struct NameCase {
+    std::string name;
+    std::string lowercase;  // empty: no rename at all
+  };
+  const NameCase cases[] = {
+      {"ReadMe.TXT", "readme.txt"},
+      {"already.txt", ""},
+      {"123 -_.~", ""},
+      {"\xC4\xD6.txt", ""},  // accented capitals of code page 1252 stay
+      {"\xC4X\xD6.txt", "\xC4x\xD6.txt"},
+      {"@[`{", ""},  // the neighbours of A, Z, a and z
+      {"AZ", "az"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFake();
+    Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, c.name}};
+    EXPECT_EQ(Run("*"), kEveryFileRenamed);
+    const Calls expected_moves =
+        c.lowercase.empty()
+            ? Calls{}
+            : Calls{"MoveFileA D:\\work\\" + c.name + " D:\\work\\" + c.lowercase};
+    const Calls moves(Fake().calls.begin() + 2, Fake().calls.end() - 2);
+    EXPECT_EQ(moves, expected_moves);
+  }
+}
+
+TEST_F(LowercaseFilesTest, FailedRenameIsReportedAndTheScanGoesOn) {
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A.TXT"},
+                    {FILE_ATTRIBUTE_ARCHIVE, "B.TXT"},
+                    {FILE_ATTRIBUTE_ARCHIVE, "C.TXT"}};
+  Fake().moves_failing = {"D:\\work\\A.TXT", "D:\\work\\C.TXT"};
+  EXPECT_EQ(Run("*.TXT"), kSomeFileNotRenamed);
+  EXPECT_EQ(errors_, "Unable to lowercase A.TXT.\nUnable to lowercase C.TXT.\n");
+  EXPECT_EQ(Fake().calls.back(), "FindClose");
+  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 1);  // a move and a next each
+}
+
+TEST_F(LowercaseFilesTest, NothingMatchingMeansNoOutputAndNoClose) {
+  Fake().find_first_fails = true;
+  EXPECT_EQ(Run("*.TXT"), kSearchNotBegun);
+  EXPECT_EQ(errors_, "");
+  EXPECT_EQ(Fake().calls,
+            (Calls{"GetFullPathNameA *.TXT 260", "FindFirstFileA D:\\work\\*.TXT"}));
+}
+
+TEST_F(LowercaseFilesTest, UnresolvableSpecSearchesNothing) {
+  Fake().full_path_fails = true;
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A"}};
+  EXPECT_EQ(Run("x"), kSearchNotBegun);
+  EXPECT_EQ(Fake().calls, Calls{"GetFullPathNameA x 260"});
+
+  ResetFake();
+  Fake().current_directory_fails = true;
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A"}};
+  EXPECT_EQ(Run(""), kSearchNotBegun);
+  EXPECT_EQ(Fake().calls, Calls{"GetCurrentDirectoryA 260"});
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(LowercaseFilesTest, EndOfEntriesOrFailedNextEndsTheScanAlike) {
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A"}, {FILE_ATTRIBUTE_ARCHIVE, "B"}};
+  Fake().find_next_fails_at = 1;
+  EXPECT_EQ(Run("*"), kEveryFileRenamed);
+  EXPECT_EQ(Fake().calls,
+            (Calls{"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*",
+                   "MoveFileA D:\\work\\A D:\\work\\a", "FindNextFileA",
+                   "FindClose"}));
+}
+
+TEST_F(LowercaseFilesTest, SearchOfTheDirectoryItselfRenamesNothing) {
+  Fake().entries = {{FILE_ATTRIBUTE_DIRECTORY, "WORK"}};
+  EXPECT_EQ(Run(""), kEveryFileRenamed);
+  EXPECT_EQ(Fake().calls,
+            (Calls{"GetCurrentDirectoryA 260", "FindFirstFileA D:\\work",
+                   "FindNextFileA", "FindClose"}));
+}
+
+// The directory prefix is never lowered, and the two paths share it.
+TEST_F(LowercaseFilesTest, OnlyTheEntryNameChanges) {
+  Fake().full_paths["X"] = "D:\\Some\\DIR\\X";
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "X"}};
+  EXPECT_EQ(Run("X"), kEveryFileRenamed);
+  EXPECT_EQ(Fake().calls.at(2), "MoveFileA D:\\Some\\DIR\\X D:\\Some\\DIR\\x");
+}
+
+// An old or new path that does not fit is reported, never cut short.
+TEST_F(LowercaseFilesTest, PathsMustFitIn259Bytes) {
+  const std::string directory = "D:\\" + std::string(200, 'd') + "\\";
+  Fake().full_paths["*"] = directory + "*";
+  const std::string fits(259 - directory.size(), 'F');
+  const std::string too_long(260 - directory.size(), 'L');
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, fits},
+                    {FILE_ATTRIBUTE_ARCHIVE, too_long}};
+  EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(errors_, "Unable to lowercase " + too_long + ".\n");
+  EXPECT_EQ(Fake().calls.at(2), "MoveFileA " + directory + fits + " " +
+                                    directory + std::string(fits.size(), 'f'));
+  EXPECT_EQ(Fake().calls.size(), 6u);
+}
+
+// Under code page 932 a trail byte in A to Z belongs to its character.
+TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
+  UseCodePage(932);
+  struct DoubleByteCase {
+    std::string name;
+    std::string lowercase;
+  };
+  const DoubleByteCase cases[] = {
+      {"\x83\x41.TXT", "\x83\x41.txt"},  // katakana A, then an extension
+      {"\x83\x41", ""},                 // nothing to lower at all
+      {"A\x95\x5C" "B", "a\x95\x5C" "b"},
+      {"\x81\x81X", "\x81\x81x"},
+      {"X\x81", "x\x81"},  // a lead byte at the end stands alone
+  };
+  for (const DoubleByteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s", c.name.c_str());
+    LowercaseAscii(text);
+    EXPECT_EQ(std::string(text), c.lowercase.empty() ? c.name : c.lowercase);
+  }
+}
+
+}  // namespace

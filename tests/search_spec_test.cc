@@ -1,0 +1,136 @@
+#include "rename/search_spec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fake_fixture.h"
+
+namespace {
+
+class SearchSpecTest : public FakeFixture {
+ protected:
+  // Resolves `spec`, the platform making `full_path` of it.
+  bool Resolve(const std::string& spec, const std::string& full_path) {
+    Fake().full_paths[spec] = full_path;
+    return ResolveSearchSpec(spec.c_str(), pattern_, prefix_);
+  }
+
+  PathText pattern_;
+  PathText prefix_;
+};
+
+struct ResolveCase {
+  const char* file_spec;
+  const char* full_path;
+  const char* search_pattern;
+  const char* directory_prefix;
+};
+
+TEST_F(SearchSpecTest, BuildsPatternAndPrefixFromTheFullPath) {
+  const ResolveCase cases[] = {
+      {"*.TXT", "D:\\work\\*.TXT", "D:\\work\\*.TXT", "D:\\work\\"},
+      {"README", "D:\\work\\README", "D:\\work\\README", "D:\\work\\"},
+      {".txt", "D:\\work\\.txt", "D:\\work\\*.txt", "D:\\work\\"},
+      {".", "D:\\work", "D:\\work\\*.*", "D:\\work\\"},
+      {"..", "D:\\", "D:\\*.*", "D:\\"},
+      {"sub\\.", "D:\\work\\sub", "D:\\work\\sub\\*.*", "D:\\work\\sub\\"},
+      {"name.", "D:\\work\\name.", "D:\\work\\name.*", "D:\\work\\"},
+      {"name.", "D:\\work\\name", "D:\\work\\name\\*.*", "D:\\work\\name\\"},
+      {"*.", "D:\\work\\*", "D:\\work\\*\\*.*", "D:\\work\\*\\"},
+      {"D:\\DIR\\", "D:\\DIR\\", "D:\\DIR\\", "D:\\DIR\\"},
+      {"\\\\server\\share\\x.y", "\\\\server\\share\\x.y",
+       "\\\\server\\share\\x.y", "\\\\server\\share\\"},
+      {"a.", "/home/u/a", "/home/u/a\\*.*", "/home/u/a\\"},
+  };
+  for (const ResolveCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file_spec) + " as " + c.full_path);
+    ResetFake();
+    ASSERT_TRUE(Resolve(c.file_spec, c.full_path));
+    EXPECT_STREQ(pattern_, c.search_pattern);
+    EXPECT_STREQ(prefix_, c.directory_prefix);
+    EXPECT_EQ(Fake().calls.at(0),
+              std::string("GetFullPathNameA ") + c.file_spec + " 260");
+  }
+}
+
+TEST_F(SearchSpecTest, EmptySpecNamesTheCurrentDirectoryItself) {
+  for (const char* current : {"D:\\work", "D:\\"}) {
+    ResetFake();
+    Fake().current_directory = current;
+    ASSERT_TRUE(ResolveSearchSpec("", pattern_, prefix_));
+    EXPECT_STREQ(pattern_, current);
+    EXPECT_STREQ(prefix_, "D:\\");
+    EXPECT_EQ(Fake().calls, std::vector<std::string>{"GetCurrentDirectoryA 260"});
+  }
+}
+
+// Every failure leaves both buffers empty, so that nothing is searched.
+TEST_F(SearchSpecTest, FailuresSearchNothing) {
+  const std::string long_directory = "D:\\" + std::string(254, 'd');
+  const std::string at_259 = "D:\\" + std::string(256, 'n');
+  struct FailCase {
+    const char* why;
+    std::string spec;
+    std::string full_path;
+    bool full_path_fails;
+  };
+  const FailCase cases[] = {
+      {"the platform refuses the path", "x", "", true},
+      {"the full path is 260 bytes", "y", "D:\\" + std::string(257, 'n'),
+       false},
+      {"the wildcard does not fit", "n.", at_259, false},
+      {"a name over 255 bytes is cut", "z", at_259, false},
+      {"a directory over 255 bytes is cut", "w", long_directory + "\\*",
+       false},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetFake();
+    Fake().full_path_fails = c.full_path_fails;
+    std::memset(pattern_, 'x', sizeof pattern_);
+    std::memset(prefix_, 'x', sizeof prefix_);
+    EXPECT_FALSE(Resolve(c.spec, c.full_path));
+    EXPECT_STREQ(pattern_, "");
+    EXPECT_STREQ(prefix_, "");
+  }
+}
+
+TEST_F(SearchSpecTest, EmptySpecFailsWhenTheCurrentDirectoryDoes) {
+  Fake().current_directory_fails = true;
+  EXPECT_FALSE(ResolveSearchSpec("", pattern_, prefix_));
+  EXPECT_STREQ(pattern_, "");
+
+  ResetFake();
+  Fake().current_directory = "D:\\" + std::string(257, 'c');
+  EXPECT_FALSE(ResolveSearchSpec("", pattern_, prefix_));
+  EXPECT_STREQ(prefix_, "");
+}
+
+TEST_F(SearchSpecTest, AcceptsAFullPathOf259Bytes) {
+  const std::string full_path = "D:\\" + std::string(200, 'd') + "\\" +
+                                std::string(55, 'n');
+  ASSERT_EQ(full_path.size(), 259u);
+  ASSERT_TRUE(Resolve("n", full_path));
+  EXPECT_EQ(std::string(pattern_), full_path);
+}
+
+TEST_F(SearchSpecTest, ResolveFullPathTakesCallerLengthIntoAccount) {
+  char small[8];
+  Fake().current_directory = "D:\\work";  // 7 bytes and the zero end
+  EXPECT_EQ(ResolveFullPath(small, "", sizeof small), small);
+  EXPECT_STREQ(small, "D:\\work");
+  EXPECT_EQ(ResolveFullPath(small, "", 7), nullptr);
+  EXPECT_EQ(ResolveFullPath(small, "ab", sizeof small), nullptr);
+}
+
+TEST_F(SearchSpecTest, TrailingDotRuleLooksAtBytesUnderCodePage932) {
+  UseCodePage(932);
+  const std::string hyou = "\x95\x5C";
+  ASSERT_TRUE(Resolve(hyou + ".", "D:\\work\\" + hyou));
+  EXPECT_EQ(std::string(pattern_), "D:\\work\\" + hyou + "*.*");
+  EXPECT_STREQ(prefix_, "D:\\work\\");
+}
+
+}  // namespace
