@@ -1,1 +1,133 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "posix/temp_dir.h"
+
+namespace {
+
+using platform::DWORD;
+using platform::FILE_ATTRIBUTE_ARCHIVE;
+using platform::FILE_ATTRIBUTE_DIRECTORY;
+using platform::FILE_ATTRIBUTE_HIDDEN;
+using platform::FILE_ATTRIBUTE_SYSTEM;
+
+using Found = std::map<std::string, DWORD>;
+
+// Every entry that `pattern` finds, with its attributes; a failed search
+// gives an empty map.
+Found FindAll(const std::string& pattern) {
+  Found found;
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(pattern.c_str(), &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return found;
+  do {
+    EXPECT_EQ(found.count(record.cFileName), 0u) << record.cFileName;
+    found[record.cFileName] = record.dwFileAttributes;
+  } while (platform::FindNextFileA(search, &record));
+  EXPECT_TRUE(platform::FindClose(search));
+  return found;
+}
+
+class FindTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(FindTest, ClassesEachKindOfEntry) {
+  dir_.WriteFile("Plain.TXT", "p");
+  dir_.WriteFile(".Hidden", "h");
+  ASSERT_EQ(mkdir((dir_ / "Sub").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / ".HiddenDir").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((dir_ / "Fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("Plain.TXT", (dir_ / "LinkToFile").c_str()), 0);
+  ASSERT_EQ(symlink("Sub", (dir_ / "LinkToDir").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir_ / "Dangling").c_str()), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir_ / "Sock";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+
+  const Found expected = {
+      {".", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+      {"..", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+      {"Plain.TXT", FILE_ATTRIBUTE_ARCHIVE},
+      {".Hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+      {"Sub", FILE_ATTRIBUTE_DIRECTORY},
+      {".HiddenDir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+      {"Fifo", FILE_ATTRIBUTE_SYSTEM},
+      {"Sock", FILE_ATTRIBUTE_SYSTEM},
+      {"LinkToFile", FILE_ATTRIBUTE_ARCHIVE},
+      {"LinkToDir", FILE_ATTRIBUTE_DIRECTORY},
+      {"Dangling", FILE_ATTRIBUTE_ARCHIVE},
+  };
+  EXPECT_EQ(FindAll(dir_ / "*"), expected);
+}
+
+TEST_F(FindTest, MatchesTheLastPartOnly) {
+  for (const char* name : {"README.TXT", "notes.txt", "a.TXT.bak", "TXT", "x"}) {
+    dir_.WriteFile(name, name);
+  }
+  struct Case {
+    std::string pattern;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      {dir_ / "*.TXT", {"README.TXT", "notes.txt"}},
+      {dir_ / "readme.txt", {"README.TXT"}},
+      {dir_ / "X.*", {"x"}},
+      {dir_.path() + "\\*.txt", {"README.TXT", "notes.txt"}},
+      {dir_.path() + "/./*.txt", {"README.TXT", "notes.txt"}},
+      {dir_ / "*.none", {}},
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> names;
+    for (const auto& entry : FindAll(c.pattern)) names.insert(entry.first);
+    EXPECT_EQ(names, c.names) << c.pattern;
+  }
+}
+
+TEST_F(FindTest, RefusesPatternsThatCannotBeSearched) {
+  ASSERT_EQ(mkdir((dir_ / "Sub").c_str(), 0700), 0);
+  dir_.WriteFile("Sub/file", "f");
+  platform::WIN32_FIND_DATAA record;
+  for (const std::string& pattern :
+       {dir_ / "S*/file", dir_ / "Su?/file", dir_ / "Sub/", dir_ / "Sub\\",
+        dir_ / "missing/*", std::string(300, 'x')}) {
+    EXPECT_EQ(platform::FindFirstFileA(pattern.c_str(), &record),
+              platform::INVALID_HANDLE_VALUE)
+        << pattern;
+  }
+}
+
+// A name with a backslash would be read as two components by every path
+// the program builds, so the enumeration never delivers it.
+TEST_F(FindTest, PassesOverNamesHoldingABackslash) {
+  dir_.WriteFile("A\\B", "x");
+  dir_.WriteFile("B", "y");
+  EXPECT_EQ(FindAll(dir_ / "*B"), (Found{{"B", FILE_ATTRIBUTE_ARCHIVE}}));
+}
+
+TEST_F(FindTest, CodePage932TrailBackslashIsPartOfTheName) {
+  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const std::string hyou = "\x95\x5C";
+  ASSERT_EQ(mkdir((dir_ / hyou).c_str(), 0700), 0);
+  dir_.WriteFile(hyou + "/" + hyou + ".TXT", "t");
+  EXPECT_EQ(FindAll(dir_.path() + "\\" + hyou + "\\*.txt"),
+            (Found{{hyou + ".TXT", FILE_ATTRIBUTE_ARCHIVE}}));
+}
+
+}  // namespace

@@ -1,1 +1,112 @@
+#include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "posix/temp_dir.h"
+
+namespace {
+
+using platform::DWORD;
+
+// The text result of GetFullPathNameA with a 260-byte buffer, or "(fails)".
+std::string FullPath(const std::string& path) {
+  char buffer[platform::MAX_PATH];
+  const DWORD length =
+      platform::GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return "(fails)";
+  EXPECT_EQ(length, std::strlen(buffer));
+  return buffer;
+}
+
+class FullPathTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  ScopedCurrentDirectory in_dir_{dir_.path()};
+};
+
+TEST_F(FullPathTest, ResolvesByTextAlone) {
+  const std::string here = dir_.path();
+  struct Case {
+    std::string path;
+    std::string full;
+  };
+  const Case cases[] = {
+      {"a", here + "/a"},
+      {"a\\b/c", here + "/a/b/c"},
+      {"a//b\\\\c", here + "/a/b/c"},
+      {"./a/./b", here + "/a/b"},
+      {"a/../b", here + "/b"},
+      {"a/", here + "/a/"},
+      {"a\\", here + "/a/"},
+      {".", here},
+      {"name. ", here + "/name. "},  // dots and spaces belong to POSIX names
+      {"*.TXT", here + "/*.TXT"},
+      {"missing/x/../y", here + "/missing/y"},
+      {"/", "/"},
+      {"\\x", "/x"},
+      {"/..", "/"},
+      {"/../../x/./", "/x/"},
+      {"//a//", "/a/"},
+      {"", "(fails)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FullPath(c.path), c.full) << "for \"" << c.path << "\"";
+  }
+}
+
+TEST_F(FullPathTest, ResultMustStayUnder260Bytes) {
+  const std::string at_259 = "/" + std::string(258, 'n');
+  EXPECT_EQ(FullPath(at_259), at_259);
+  EXPECT_EQ(FullPath(at_259 + "x"), "(fails)");
+  // Walking back out of a long path is fine, as long as the end fits.
+  EXPECT_EQ(FullPath(at_259 + "x/.."), "/");
+
+  char small[8];
+  EXPECT_EQ(platform::GetFullPathNameA("/abcdefgh", sizeof small, small, nullptr),
+            10u);
+  EXPECT_EQ(platform::GetFullPathNameA("/abcdef", sizeof small, small, nullptr),
+            7u);
+  EXPECT_STREQ(small, "/abcdef");
+}
+
+TEST_F(FullPathTest, PointsAtTheFilePart) {
+  char buffer[platform::MAX_PATH];
+  char* file_part = nullptr;
+  platform::GetFullPathNameA("/a/b.c", sizeof buffer, buffer, &file_part);
+  EXPECT_STREQ(file_part, "b.c");
+  platform::GetFullPathNameA("/a/", sizeof buffer, buffer, &file_part);
+  EXPECT_EQ(file_part, nullptr);
+}
+
+TEST_F(FullPathTest, CurrentDirectoryFollowsWin32Lengths) {
+  char buffer[platform::MAX_PATH];
+  const DWORD length = platform::GetCurrentDirectoryA(sizeof buffer, buffer);
+  EXPECT_EQ(std::string(buffer), dir_.path());
+  EXPECT_EQ(length, dir_.path().size());
+  EXPECT_EQ(platform::GetCurrentDirectoryA(length, buffer), length + 1);
+}
+
+// No Win32 path could name such a directory: the backslash separates.
+TEST_F(FullPathTest, CurrentDirectoryWithABackslashIsRefused) {
+  ASSERT_EQ(mkdir((dir_ / "a\\b").c_str(), 0700), 0);
+  ScopedCurrentDirectory inside(dir_ / "a\\b");
+  char buffer[platform::MAX_PATH];
+  EXPECT_EQ(platform::GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+  EXPECT_EQ(FullPath("x"), "(fails)");
+  EXPECT_EQ(FullPath("/x"), "/x");
+}
+
+TEST_F(FullPathTest, CodePage932TrailByteIsNoSeparator) {
+  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const std::string hyou = "\x95\x5C";
+  EXPECT_EQ(FullPath("/d/" + hyou + "/x"), "/d/" + hyou + "/x");
+  EXPECT_EQ(FullPath("/d/" + hyou + "\\x"), "/d/" + hyou + "/x");
+  EXPECT_EQ(FullPath("/d/" + hyou + "\\"), "/d/" + hyou + "/");
+  EXPECT_EQ(FullPath("/d/" + hyou), "/d/" + hyou);
+}
+
+}  // namespace

@@ -1,1 +1,78 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <string>
+
+#include "platform/platform.h"
+#include "posix/temp_dir.h"
+
+namespace {
+
+class MoveTest : public ::testing::Test {
+ protected:
+  bool Move(const std::string& from, const std::string& to) {
+    return platform::MoveFileA((dir_ / from).c_str(), (dir_ / to).c_str());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(MoveTest, RenamesAFile) {
+  dir_.WriteFile("README.TXT", "read me");
+  EXPECT_TRUE(Move("README.TXT", "readme.txt"));
+  EXPECT_FALSE(dir_.Exists("README.TXT"));
+  EXPECT_EQ(dir_.ReadFile("readme.txt"), "read me");
+}
+
+TEST_F(MoveTest, NeverReplacesAnotherFile) {
+  dir_.WriteFile("README.TXT", "upper");
+  dir_.WriteFile("readme.txt", "lower");
+  EXPECT_FALSE(Move("README.TXT", "readme.txt"));
+  EXPECT_EQ(dir_.ReadFile("README.TXT"), "upper");
+  EXPECT_EQ(dir_.ReadFile("readme.txt"), "lower");
+
+  ASSERT_EQ(mkdir((dir_ / "dir").c_str(), 0700), 0);
+  EXPECT_FALSE(Move("README.TXT", "dir"));
+  EXPECT_EQ(dir_.ReadFile("README.TXT"), "upper");
+}
+
+// On a case-sensitive file system a second hard link is another name: the
+// rename must not count as done while the old name stays.
+TEST_F(MoveTest, RefusesToRenameOntoAHardLinkOfItself) {
+  dir_.WriteFile("A", "a");
+  ASSERT_EQ(link((dir_ / "A").c_str(), (dir_ / "a").c_str()), 0);
+  EXPECT_FALSE(Move("A", "a"));
+  EXPECT_TRUE(dir_.Exists("A"));
+}
+
+TEST_F(MoveTest, RenamesALinkNotItsTarget) {
+  dir_.WriteFile("target", "t");
+  ASSERT_EQ(symlink("target", (dir_ / "LINK").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir_ / "DANGLING").c_str()), 0);
+  EXPECT_TRUE(Move("LINK", "link"));
+  EXPECT_TRUE(Move("DANGLING", "dangling"));
+  EXPECT_EQ(dir_.ReadFile("target"), "t");
+  char target[16] = {};
+  ASSERT_GT(readlink((dir_ / "link").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "target");
+  EXPECT_TRUE(dir_.Exists("dangling"));
+}
+
+TEST_F(MoveTest, ReadsBackslashesAsSeparators) {
+  dir_.WriteFile("X", "x");
+  EXPECT_TRUE(platform::MoveFileA((dir_.path() + "\\X").c_str(),
+                                  (dir_.path() + "\\x").c_str()));
+  EXPECT_EQ(dir_.ReadFile("x"), "x");
+}
+
+TEST_F(MoveTest, FailsForAMissingFileOrAPathTooLong) {
+  EXPECT_FALSE(Move("missing", "other"));
+  EXPECT_FALSE(dir_.Exists("other"));
+  dir_.WriteFile("Y", "y");
+  const std::string too_long = dir_ / std::string(300, 'y');
+  EXPECT_FALSE(platform::MoveFileA((dir_ / "Y").c_str(), too_long.c_str()));
+  EXPECT_TRUE(dir_.Exists("Y"));
+}
+
+}  // namespace

@@ -1,1 +1,68 @@
+#include "platform/posix_wildcard.h"
 
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MatchCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+const MatchCase kCases[] = {
+    {"*", "a", true},
+    {"*.*", "noextension", true},
+    {"*.*", ".hidden", true},
+    {"*.TXT", "readme.txt", true},
+    {"*.TXT", "README.TXT", true},
+    {"*.TXT", "readme.txt.bak", false},
+    {"*.TXT", "TXT", false},
+    {"name.*", "name", true},
+    {"name.*", "name.c", true},
+    {"name.*", "names", false},
+    {"README", "readme", true},
+    {"README", "README.TXT", false},
+    {"?", "a", true},
+    {"?", "", false},
+    {"?", "ab", false},
+    {"a?c", "abc", true},
+    {"a?c", "ac", false},
+    {"*a*b", "xaxxab", true},
+    {"*a*b", "xaxxa", false},
+    {"a**b", "ab", true},
+    {"*.", "name", true},
+    {"x.*.*", "x", true},
+    {"[ab]", "a", false},  // no bracket expressions in Win32 patterns
+    {"[ab]", "[AB]", true},
+    {"\xC4", "\xE4", false},  // only A to Z fold
+    {"*Z", "az", true},
+    {"@", "`", false},
+};
+
+TEST(WildcardTest, FollowsWin32Rules) {
+  for (const MatchCase& c : kCases) {
+    EXPECT_EQ(platform::MatchesWildcard(c.pattern, c.name), c.matches)
+        << c.pattern << " against " << c.name;
+  }
+}
+
+TEST(WildcardTest, ManyStarsAgainstALongName) {
+  const std::string name(255, 'a');
+  const std::string pattern = std::string(100, '*') + "b";
+  EXPECT_FALSE(platform::MatchesWildcard(pattern.c_str(), name.c_str()));
+}
+
+// A double-byte character is one character to '?', and its trail byte is
+// compared exactly: 0x83 0x41 is not 0x83 0x61.
+TEST(WildcardTest, CodePage932CharactersAreWhole) {
+  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  EXPECT_TRUE(platform::MatchesWildcard("?.TXT", "\x83\x41.txt"));
+  EXPECT_FALSE(platform::MatchesWildcard("??.TXT", "\x83\x41.txt"));
+  EXPECT_FALSE(platform::MatchesWildcard("\x83\x61", "\x83\x41"));
+  EXPECT_TRUE(platform::MatchesWildcard("\x95\x5C*", "\x95\x5C.txt"));
+}
+
+}  // namespace
