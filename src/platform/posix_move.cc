@@ -1,10 +1,12 @@
 // Renames that never replace an existing file, as MoveFileA never does.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/posix_text.h"
@@ -21,15 +23,81 @@ int RenameWithoutReplacing(const char* from, const char* to) {
 #endif
 }
 
-// On a file system that ignores case, the new name of a case-only rename
-// already finds the file itself. A second hard link is another name, and
-// renaming onto it would leave both names in place.
-bool IsSameSingleEntry(const char* from, const char* to) {
+char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the two names differ at most in the case of single-byte A to Z.
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  while (*a != '\0' && *b != '\0') {
+    const int bytes = CharacterBytes(a);
+    if (bytes != CharacterBytes(b)) return false;
+    if (bytes == 1 ? FoldCase(*a) != FoldCase(*b)
+                   : (a[0] != b[0] || a[1] != b[1])) {
+      return false;
+    }
+    a += bytes;
+    b += bytes;
+  }
+  return *a == *b;
+}
+
+struct SplitPath {
+  char directory[MAX_PATH];
+  const char* name;
+};
+
+void Split(const char* path, SplitPath* split) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::strcpy(split->directory, ".");
+    split->name = path;
+    return;
+  }
+  split->name = slash + 1;
+  if (slash == path) {
+    std::strcpy(split->directory, "/");
+    return;
+  }
+  const auto length = static_cast<std::size_t>(slash - path);
+  std::memcpy(split->directory, path, length);
+  split->directory[length] = '\0';
+}
+
+bool DirectoryHoldsExactName(const char* directory, const char* name) {
+  DIR* listing = opendir(directory);
+  if (listing == nullptr) return true;  // cannot tell: assume the worst
+  bool found = false;
+  while (const dirent* entry = readdir(listing)) {
+    if (std::strcmp(entry->d_name, name) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+// Whether the file system found the existing file itself under the new
+// name, as one that ignores case does for a case-only rename. The same
+// inode with one link is proof where inode numbers are stable; where they
+// are made up per lookup (FUSE FAT drivers), a case-only rename is the same
+// file when no entry bears the new name exactly.
+bool NewNameFindsTheFileItself(const char* from, const char* to) {
   struct stat from_status;
   struct stat to_status;
-  return lstat(from, &from_status) == 0 && lstat(to, &to_status) == 0 &&
-         from_status.st_dev == to_status.st_dev &&
-         from_status.st_ino == to_status.st_ino && from_status.st_nlink == 1;
+  if (lstat(from, &from_status) != 0 || lstat(to, &to_status) != 0) {
+    return false;
+  }
+  if (from_status.st_dev != to_status.st_dev) return false;
+  if (from_status.st_ino == to_status.st_ino) return from_status.st_nlink == 1;
+  SplitPath old_path;
+  SplitPath new_path;
+  Split(from, &old_path);
+  Split(to, &new_path);
+  return std::strcmp(old_path.directory, new_path.directory) == 0 &&
+         SameNameIgnoringCase(old_path.name, new_path.name) &&
+         !DirectoryHoldsExactName(new_path.directory, new_path.name);
 }
 
 bool NameIsFree(const char* path) {
@@ -47,12 +115,12 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   }
   if (RenameWithoutReplacing(from, to) == 0) return 1;
   if (errno == EEXIST) {
-    return IsSameSingleEntry(from, to) && std::rename(from, to) == 0;
+    return NewNameFindsTheFileItself(from, to) && std::rename(from, to) == 0;
   }
   // The file system cannot refuse a replacement itself: check first.
   if (errno == EINVAL || errno == ENOSYS) {
-    const bool free_or_same = NameIsFree(to) || IsSameSingleEntry(from, to);
-    return free_or_same && std::rename(from, to) == 0;
+    const bool free = NameIsFree(to) || NewNameFindsTheFileItself(from, to);
+    return free && std::rename(from, to) == 0;
   }
   return 0;
 }
