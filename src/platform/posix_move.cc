@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -105,6 +107,39 @@ bool NameIsFree(const char* path) {
   return lstat(path, &status) != 0 && errno == ENOENT;
 }
 
+// Fails with errno EEXIST when the new name is taken, whether or not the
+// file system can refuse a replacement itself.
+bool RenameIfFree(const char* from, const char* to) {
+  if (RenameWithoutReplacing(from, to) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (!NameIsFree(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from, to) == 0;
+}
+
+// A case-only rename goes through a hidden name of its own: some drivers
+// (fusefat) free the file's clusters when asked to rename between two names
+// that they hold to be the same. Should the second step fail, the file goes
+// back to its old name.
+bool ChangeCaseOnly(const char* from, const char* to) {
+  static unsigned counter = 0;
+  SplitPath split;
+  Split(to, &split);
+  char temporary[PATH_MAX];
+  const int length =
+      std::snprintf(temporary, sizeof temporary, "%s/.kestrin-%ld-%u",
+                    split.directory, static_cast<long>(getpid()), ++counter);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary) {
+    return false;
+  }
+  if (!RenameIfFree(from, temporary)) return false;
+  if (RenameIfFree(temporary, to)) return true;
+  RenameIfFree(temporary, from);
+  return false;
+}
+
 }  // namespace
 
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
@@ -113,16 +148,9 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (!ToPosixPath(existing_path, from) || !ToPosixPath(new_path, to)) {
     return 0;
   }
-  if (RenameWithoutReplacing(from, to) == 0) return 1;
-  if (errno == EEXIST) {
-    return NewNameFindsTheFileItself(from, to) && std::rename(from, to) == 0;
-  }
-  // The file system cannot refuse a replacement itself: check first.
-  if (errno == EINVAL || errno == ENOSYS) {
-    const bool free = NameIsFree(to) || NewNameFindsTheFileItself(from, to);
-    return free && std::rename(from, to) == 0;
-  }
-  return 0;
+  if (RenameIfFree(from, to)) return 1;
+  return errno == EEXIST && NewNameFindsTheFileItself(from, to) &&
+         ChangeCaseOnly(from, to);
 }
 
 }  // namespace platform

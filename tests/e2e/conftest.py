@@ -1,0 +1,96 @@
+"""Runs the built kestrin, native or under Wine, in fresh directories."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+
+def pytest_addoption(parser):
+    parser.addoption("--kestrin", required=True, help="the program under test")
+    parser.addoption("--emulator", default="",
+                     help="runs the program (wine for kestrin.exe)")
+
+
+class Kestrin:
+    """How to start the program, and what its platform writes."""
+
+    def __init__(self, program, emulator):
+        self.program = os.path.abspath(program)
+        self.emulator = emulator
+        self.is_wine = bool(emulator)
+        # Text mode on Windows writes each line feed as CR LF.
+        self.line_end = b"\r\n" if self.is_wine else b"\n"
+
+    def command(self, args):
+        prefix = [self.emulator] if self.emulator else []
+        return prefix + [self.program] + list(args)
+
+    def run(self, args, cwd, env=None, preexec_fn=None):
+        completed = subprocess.run(
+            self.command(args), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+            preexec_fn=preexec_fn)
+        # A Win32 status of -1 arrives here as 255, as a POSIX -1 does.
+        return completed.returncode, completed.stdout, completed.stderr
+
+    def failure_line(self, name):
+        """The line for a file that could not be renamed; under Wine the
+        name is in the ANSI code page, 1252 for LANG=C.UTF-8."""
+        if self.is_wine:
+            name = name.decode("utf-8").encode("cp1252")
+        return b"Unable to lowercase " + name + b"." + self.line_end
+
+
+@pytest.fixture(scope="session")
+def kestrin(request):
+    return Kestrin(request.config.getoption("--kestrin"),
+                   request.config.getoption("--emulator"))
+
+
+@pytest.fixture
+def workdir():
+    path = tempfile.mkdtemp(prefix="kestrin-e2e-")
+    os.chmod(path, 0o755)
+    yield path
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def require(condition, why):
+    """Skips a test that this machine cannot run; in CI that is a failure."""
+    if condition:
+        return
+    if os.environ.get("CI") == "true":
+        pytest.fail("cannot run in CI: " + why)
+    pytest.skip(why)
+
+
+@pytest.fixture
+def fat_workdir():
+    """A fresh FAT file system, which ignores case, mounted through FUSE.
+    Each test gets its own image, checked with fsck once it is unmounted."""
+    require(os.geteuid() == 0, "mounting FAT needs root")
+    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
+    mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
+    fsck = shutil.which("fsck.vfat") or "/usr/sbin/fsck.vfat"
+    require(os.path.exists(mkfs) and shutil.which("fusefat"),
+            "needs mkfs.vfat (dosfstools) and fusefat")
+    base = tempfile.mkdtemp(prefix="kestrin-fat-")
+    image = os.path.join(base, "fat.img")
+    mount = os.path.join(base, "mnt")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(8 * 1024 * 1024)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    subprocess.run([mkfs, image], check=True, **quiet)
+    subprocess.run(["fusefat", "-o", "rw+", image, mount], check=True, **quiet)
+    try:
+        yield mount
+    finally:
+        subprocess.run(["fusermount", "-u", mount], check=False, **quiet)
+    checked = subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    shutil.rmtree(base, ignore_errors=True)
+    assert checked.returncode == 0, checked.stdout.decode(errors="replace")

@@ -1,0 +1,34 @@
+"""What kestrin attempts, seen the same way on both builds.
+
+Wine 8 reports a case-only rename done and leaves the name as it was, so a
+rename cannot be seen there. Each file that must be renamed gets a lowercase
+twin with other contents: every attempt then fails and is reported, and no
+file may change.
+"""
+import pytest
+
+import tree
+from cases import CASES, case_id
+
+
+def with_twins(case):
+    twins = [("twin", tree.lowered_path(path)) for path in sorted(case.renamed)]
+    return case.entries + twins
+
+
+@pytest.mark.parametrize("case", CASES, ids=case_id)
+def test_attempts_each_rename_it_should(kestrin, workdir, case):
+    tree.make(workdir, with_twins(case))
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run([case.arg], cwd=workdir)
+
+    reported = case.renamed | case.failed
+    if kestrin.is_wine:
+        reported |= case.wine_failed
+    # The order of entries is the platform's: compare the lines as sets.
+    assert sorted(err.splitlines(keepends=True)) == sorted(
+        kestrin.failure_line(path.rpartition(b"/")[2]) for path in reported)
+    assert out == b""
+    assert tree.snapshot(workdir) == before
+    assert status == (1 if reported else case.status)
