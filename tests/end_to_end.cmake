@@ -1,1 +1,20 @@
+# The built program run in fresh temporary directories by pytest. Debian's
+# own interpreter carries pytest and pefile; another python3 earlier on PATH
+# may not.
+set(KESTRIN_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with pytest")
+set(KESTRIN_PYTEST ${KESTRIN_PYTHON} -m pytest -q -p no:cacheprovider
+    --rootdir=${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+set(e2e ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 
+if(CMAKE_CROSSCOMPILING)
+  # Wine cannot show a case-only rename, so the rename table stays native.
+  add_test(NAME end_to_end
+    COMMAND ${KESTRIN_PYTEST} ${e2e}/test_attempts.py ${e2e}/test_usage.py
+            ${e2e}/test_limits.py ${CMAKE_CURRENT_SOURCE_DIR}/win32
+            --kestrin $<TARGET_FILE:kestrin>
+            --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(end_to_end PROPERTIES FIXTURES_REQUIRED wine_prefix)
+else()
+  add_test(NAME end_to_end
+    COMMAND ${KESTRIN_PYTEST} ${e2e} --kestrin $<TARGET_FILE:kestrin>)
+endif()
