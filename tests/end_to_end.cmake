@@ -9,12 +9,12 @@ set(e2e ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 if(CMAKE_CROSSCOMPILING)
   # Wine cannot show a case-only rename, so the rename table stays native.
   add_test(NAME end_to_end
-    COMMAND ${KESTRIN_PYTEST} ${e2e}/test_attempts.py ${e2e}/test_usage.py
-            ${e2e}/test_limits.py ${CMAKE_CURRENT_SOURCE_DIR}/win32
+    COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_renames.py
             --kestrin $<TARGET_FILE:kestrin>
             --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(end_to_end PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  kestrin_under_wine(end_to_end)
 else()
   add_test(NAME end_to_end
-    COMMAND ${KESTRIN_PYTEST} ${e2e} --kestrin $<TARGET_FILE:kestrin>)
+    COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
+            --kestrin $<TARGET_FILE:kestrin>)
 endif()

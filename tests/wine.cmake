@@ -1,1 +1,17 @@
+# Every Win32 test runs under Wine in one fresh prefix, made before the first
+# and removed after the last.
+set(KESTRIN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+add_test(NAME wine_prefix_setup
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/prefix setup ${KESTRIN_WINEPREFIX})
+add_test(NAME wine_prefix_cleanup
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/prefix cleanup ${KESTRIN_WINEPREFIX})
+set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix)
+set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix)
 
+# What every test under Wine needs.
+function(kestrin_under_wine test)
+  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+    "WINEPREFIX=${KESTRIN_WINEPREFIX}")
+endfunction()
+kestrin_under_wine(unit)

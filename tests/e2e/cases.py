@@ -4,6 +4,8 @@ Each case names the files kestrin must rename (`renamed`) and those it must
 report (`failed`), and its exit status when run as it stands. Platform
 differences are marked where they arise:
   wine_failed  entries that Wine reports and POSIX passes over
+  wine_twin_found  Wine delivers one entry only for a pattern without
+               wildcards: beside its twin, the file itself is not found
   fat          whether the case can be made on FAT, which ignores case
 """
 from dataclasses import dataclass, field
@@ -20,6 +22,7 @@ class Case:
     failed: set = field(default_factory=set)
     status: int = 0
     wine_failed: set = field(default_factory=set)
+    wine_twin_found: bool = False
     fat: bool = True
 
 
@@ -37,7 +40,7 @@ CASES = [
     Case("extension-alone", USUAL + [("file", b"X.MD")], b".txt",
          renamed={b"README.TXT"}),
     Case("one-file-by-name", USUAL + [("file", b"OTHER.TXT")], b"readme.txt",
-         renamed={b"README.TXT"}),
+         renamed={b"README.TXT"}, wine_twin_found=True),
     Case("subdirectory-with-backslash",
          [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"TOP.TXT")],
          b"Sub\\*.TXT", renamed={b"Sub/A.TXT"}),

@@ -25,7 +25,7 @@ def test_attempts_each_rename_it_should(kestrin, workdir, case):
 
     reported = case.renamed | case.failed
     if kestrin.is_wine:
-        reported |= case.wine_failed
+        reported = set() if case.wine_twin_found else reported | case.wine_failed
     # The order of entries is the platform's: compare the lines as sets.
     assert sorted(err.splitlines(keepends=True)) == sorted(
         kestrin.failure_line(path.rpartition(b"/")[2]) for path in reported)
