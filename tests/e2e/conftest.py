@@ -3,6 +3,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 import pytest
 
@@ -85,11 +86,20 @@ def fat_workdir():
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                  stderr=subprocess.DEVNULL)
     subprocess.run([mkfs, image], check=True, **quiet)
-    subprocess.run(["fusefat", "-o", "rw+", image, mount], check=True, **quiet)
+    # In the foreground, so that its last writes can be waited for.
+    driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
+                              **quiet)
+    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
     try:
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(mount):
+            assert driver.poll() is None, "fusefat did not start"
+            assert time.monotonic() < deadline, "fusefat did not mount"
+            time.sleep(0.01)
         yield mount
     finally:
-        subprocess.run(["fusermount", "-u", mount], check=False, **quiet)
+        subprocess.run([unmount, "-u", mount], check=False, **quiet)
+        driver.wait(timeout=30)
     checked = subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     shutil.rmtree(base, ignore_errors=True)
