@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -16,13 +15,95 @@
 namespace platform {
 namespace {
 
-int RenameWithoutReplacing(const char* from, const char* to) {
-#if defined(RENAME_NOREPLACE)
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#if defined(O_PATH)
+constexpr int kOpenDirectoryOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
+constexpr int kOpenDirectoryOnly = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// A rename of `from` to `to`, both relative to `directory_fd`: the same
+// directory's descriptor when the two paths share their directory, and
+// AT_FDCWD with the whole paths otherwise.
+struct Renaming {
+  int directory_fd;
+  const char* directory;  // null unless both names lie in it
+  const char* from;
+  const char* to;
+};
+
+// A rename by path costs the kernel a lookup of every component of the
+// directory; the directory of the last rename stays open for the next one.
+// Should the directory be moved meanwhile, the renames stay in the one that
+// was named.
+class OpenDirectory {
+ public:
+  ~OpenDirectory() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  int For(const char* path) {
+    if (fd_ >= 0 && std::strcmp(path, path_) == 0) return fd_;
+    if (fd_ >= 0) close(fd_);
+    fd_ = open(path, kOpenDirectoryOnly);
+    if (fd_ >= 0) std::memcpy(path_, path, std::strlen(path) + 1);
+    return fd_;
+  }
+
+ private:
+  char path_[MAX_PATH] = "";
+  int fd_ = -1;
+};
+
+OpenDirectory g_last_directory;
+
+struct SplitPath {
+  char directory[MAX_PATH];
+  const char* name;
+};
+
+void Split(const char* path, SplitPath* split) {
+  const char* slash = std::strrchr(path, '/');
+  split->name = slash != nullptr ? slash + 1 : path;
+  if (slash == nullptr) {
+    std::strcpy(split->directory, ".");
+  } else if (slash == path) {
+    std::strcpy(split->directory, "/");
+  } else {
+    const auto length = static_cast<std::size_t>(slash - path);
+    std::memcpy(split->directory, path, length);
+    split->directory[length] = '\0';
+  }
+}
+
+int RenameWithoutReplacing(const Renaming& renaming, const char* from,
+                           const char* to) {
+#if defined(RENAME_NOREPLACE)
+  return renameat2(renaming.directory_fd, from, renaming.directory_fd, to,
+                   RENAME_NOREPLACE);
+#else
+  (void)renaming, (void)from, (void)to;
   errno = EINVAL;  // no such flag here: the caller checks, then renames
   return -1;
 #endif
+}
+
+bool NameIsFree(const Renaming& renaming, const char* name) {
+  struct stat status;
+  return fstatat(renaming.directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) !=
+             0 &&
+         errno == ENOENT;
+}
+
+// Fails with errno EEXIST when the new name is taken, whether or not the
+// file system can refuse a replacement itself.
+bool RenameIfFree(const Renaming& renaming, const char* from, const char* to) {
+  if (RenameWithoutReplacing(renaming, from, to) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (!NameIsFree(renaming, to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return renameat(renaming.directory_fd, from, renaming.directory_fd, to) == 0;
 }
 
 char FoldCase(char c) {
@@ -44,28 +125,6 @@ bool SameNameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-struct SplitPath {
-  char directory[MAX_PATH];
-  const char* name;
-};
-
-void Split(const char* path, SplitPath* split) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    std::strcpy(split->directory, ".");
-    split->name = path;
-    return;
-  }
-  split->name = slash + 1;
-  if (slash == path) {
-    std::strcpy(split->directory, "/");
-    return;
-  }
-  const auto length = static_cast<std::size_t>(slash - path);
-  std::memcpy(split->directory, path, length);
-  split->directory[length] = '\0';
-}
-
 bool DirectoryHoldsExactName(const char* directory, const char* name) {
   DIR* listing = opendir(directory);
   if (listing == nullptr) return true;  // cannot tell: assume the worst
@@ -85,58 +144,34 @@ bool DirectoryHoldsExactName(const char* directory, const char* name) {
 // inode with one link is proof where inode numbers are stable; where they
 // are made up per lookup (FUSE FAT drivers), a case-only rename is the same
 // file when no entry bears the new name exactly.
-bool NewNameFindsTheFileItself(const char* from, const char* to) {
+bool NewNameFindsTheFileItself(const Renaming& renaming) {
   struct stat from_status;
   struct stat to_status;
-  if (lstat(from, &from_status) != 0 || lstat(to, &to_status) != 0) {
+  if (renaming.directory == nullptr ||
+      fstatat(renaming.directory_fd, renaming.from, &from_status,
+              AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstatat(renaming.directory_fd, renaming.to, &to_status,
+              AT_SYMLINK_NOFOLLOW) != 0 ||
+      from_status.st_dev != to_status.st_dev) {
     return false;
   }
-  if (from_status.st_dev != to_status.st_dev) return false;
   if (from_status.st_ino == to_status.st_ino) return from_status.st_nlink == 1;
-  SplitPath old_path;
-  SplitPath new_path;
-  Split(from, &old_path);
-  Split(to, &new_path);
-  return std::strcmp(old_path.directory, new_path.directory) == 0 &&
-         SameNameIgnoringCase(old_path.name, new_path.name) &&
-         !DirectoryHoldsExactName(new_path.directory, new_path.name);
-}
-
-bool NameIsFree(const char* path) {
-  struct stat status;
-  return lstat(path, &status) != 0 && errno == ENOENT;
-}
-
-// Fails with errno EEXIST when the new name is taken, whether or not the
-// file system can refuse a replacement itself.
-bool RenameIfFree(const char* from, const char* to) {
-  if (RenameWithoutReplacing(from, to) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (!NameIsFree(to)) {
-    errno = EEXIST;
-    return false;
-  }
-  return std::rename(from, to) == 0;
+  return SameNameIgnoringCase(renaming.from, renaming.to) &&
+         !DirectoryHoldsExactName(renaming.directory, renaming.to);
 }
 
 // A case-only rename goes through a hidden name of its own: some drivers
 // (fusefat) free the file's clusters when asked to rename between two names
 // that they hold to be the same. Should the second step fail, the file goes
 // back to its old name.
-bool ChangeCaseOnly(const char* from, const char* to) {
+bool ChangeCaseOnly(const Renaming& renaming) {
   static unsigned counter = 0;
-  SplitPath split;
-  Split(to, &split);
-  char temporary[PATH_MAX];
-  const int length =
-      std::snprintf(temporary, sizeof temporary, "%s/.kestrin-%ld-%u",
-                    split.directory, static_cast<long>(getpid()), ++counter);
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary) {
-    return false;
-  }
-  if (!RenameIfFree(from, temporary)) return false;
-  if (RenameIfFree(temporary, to)) return true;
-  RenameIfFree(temporary, from);
+  char temporary[64];
+  std::snprintf(temporary, sizeof temporary, ".kestrin-%ld-%u",
+                static_cast<long>(getpid()), ++counter);
+  if (!RenameIfFree(renaming, renaming.from, temporary)) return false;
+  if (RenameIfFree(renaming, temporary, renaming.to)) return true;
+  RenameIfFree(renaming, temporary, renaming.from);
   return false;
 }
 
@@ -148,9 +183,20 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (!ToPosixPath(existing_path, from) || !ToPosixPath(new_path, to)) {
     return 0;
   }
-  if (RenameIfFree(from, to)) return 1;
-  return errno == EEXIST && NewNameFindsTheFileItself(from, to) &&
-         ChangeCaseOnly(from, to);
+  SplitPath old_split;
+  SplitPath new_split;
+  Split(from, &old_split);
+  Split(to, &new_split);
+  Renaming renaming{AT_FDCWD, nullptr, from, to};
+  if (std::strcmp(old_split.directory, new_split.directory) == 0) {
+    const int directory_fd = g_last_directory.For(old_split.directory);
+    if (directory_fd < 0) return 0;
+    renaming = {directory_fd, old_split.directory, old_split.name,
+                new_split.name};
+  }
+  if (RenameIfFree(renaming, renaming.from, renaming.to)) return 1;
+  return errno == EEXIST && NewNameFindsTheFileItself(renaming) &&
+         ChangeCaseOnly(renaming);
 }
 
 }  // namespace platform

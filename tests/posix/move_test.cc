@@ -76,3 +76,26 @@ TEST_F(MoveTest, FailsForAMissingFileOrAPathTooLong) {
 }
 
 }  // namespace
+
+namespace {
+
+// Renames keep to the directory that each path names, however they follow
+// one another.
+TEST_F(MoveTest, EachRenameStaysInItsOwnDirectory) {
+  for (const char* directory : {"one", "two"}) {
+    ASSERT_EQ(mkdir((dir_ / directory).c_str(), 0700), 0);
+    for (const char* name : {"A", "B"}) {
+      dir_.WriteFile(std::string(directory) + "/" + name, directory);
+    }
+  }
+  EXPECT_TRUE(Move("one/A", "one/a"));
+  EXPECT_TRUE(Move("two/A", "two/a"));
+  EXPECT_TRUE(Move("one/B", "one/b"));
+  EXPECT_EQ(dir_.ReadFile("one/a"), "one");
+  EXPECT_EQ(dir_.ReadFile("one/b"), "one");
+  EXPECT_EQ(dir_.ReadFile("two/a"), "two");
+  EXPECT_EQ(dir_.ReadFile("two/B"), "two");
+  EXPECT_FALSE(dir_.Exists("two/b"));
+}
+
+}  // namespace
