@@ -106,9 +106,6 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   return 0;
 }
 
-bool IsLeadByteForCodePage(unsigned char byte) {
-  static const std::array<bool, 256> lead = LeadBytesOf(GetACP());
-  return lead[byte];
-}
+const std::array<bool, 256> g_code_page_lead_bytes = LeadBytesOf(GetACP());
 
 }  // namespace platform

@@ -1,8 +1,13 @@
 #include "platform/posix_text.h"
 
+#include <cstring>
+
 namespace platform {
 
+// Both scan for 0x5C first: a path without that byte has no backslash to
+// look at, whatever the code page.
 bool HoldsBackslash(const char* name) {
+  if (std::strchr(name, '\\') == nullptr) return false;
   for (const char* p = name; *p != '\0'; p += CharacterBytes(p)) {
     if (*p == '\\') return true;
   }
@@ -10,16 +15,13 @@ bool HoldsBackslash(const char* name) {
 }
 
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
-  DWORD length = 0;
-  for (const char* p = path; *p != '\0';) {
-    const int bytes = CharacterBytes(p);
-    if (length + bytes >= MAX_PATH) return false;
-    const bool separator = bytes == 1 && *p == '\\';
-    posix_path[length++] = separator ? '/' : p[0];
-    if (bytes == 2) posix_path[length++] = p[1];
-    p += bytes;
+  const std::size_t length = std::strlen(path);
+  if (length >= MAX_PATH) return false;
+  std::memcpy(posix_path, path, length + 1);
+  if (std::strchr(posix_path, '\\') == nullptr) return true;
+  for (char* p = posix_path; *p != '\0'; p += CharacterBytes(p)) {
+    if (*p == '\\') *p = '/';
   }
-  posix_path[length] = '\0';
   return true;
 }
 

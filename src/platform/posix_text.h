@@ -3,12 +3,19 @@
 #ifndef KESTRIN_PLATFORM_POSIX_TEXT_H_
 #define KESTRIN_PLATFORM_POSIX_TEXT_H_
 
+#include <array>
+
 #include "platform/platform.h"
 
 namespace platform {
 
-// The lead bytes of the code page that GetACP reports, fixed on first use.
-bool IsLeadByteForCodePage(unsigned char byte);
+// The lead bytes of the code page that GetACP reports, fixed at start. Every
+// byte of every path goes through here: a table, read inline.
+extern const std::array<bool, 256> g_code_page_lead_bytes;
+
+inline bool IsLeadByteForCodePage(unsigned char byte) {
+  return g_code_page_lead_bytes[byte];
+}
 
 // The byte count of the character at `text` (1 or 2): a lead byte takes the
 // byte after it along, unless that byte is the zero end.

@@ -31,6 +31,7 @@ bool OnlyDotsAndStars(const char* pattern) {
 // rest fails; no step revisits an earlier '*', so the work stays bounded
 // by the product of the two lengths.
 bool MatchesWildcard(const char* pattern, const char* name) {
+  if (pattern[0] == '*' && pattern[1] == '\0') return true;
   const char* star = nullptr;
   const char* star_name = nullptr;
   while (*name != '\0') {

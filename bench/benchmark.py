@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""Times kestrin against the floor and the tools a Linux user would reach
+for, on freshly made directories, and writes docs/benchmarks.md and
+docs/benchmarks.png.
+
+    benchmark.py --kestrin K --floor F [--kestrin-exe K.exe] [--rounds 5]
+
+Every run gets a fresh directory and is checked afterwards: exactly the
+expected names, each file's contents where they belong, hidden files and
+subdirectories untouched. A contender that fails the check is reported as
+failing, never timed as if it had worked.
+"""
+import argparse
+import os
+import platform
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SIZES = [1_000, 10_000, 100_000]
+SUBDIRECTORIES = [f"SubDir_{i}" for i in range(1, 6)]
+ASCII_LOWER = bytes.maketrans(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                              b"abcdefghijklmnopqrstuvwxyz")
+C_LOCALE = dict(os.environ, LC_ALL="C")
+
+PYTHON_LOOP = r"""
+import os, sys
+directory = sys.argv[1]
+table = bytes.maketrans(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ", b"abcdefghijklmnopqrstuvwxyz")
+with os.scandir(os.fsencode(directory)) as entries:
+    for entry in entries:
+        if entry.name.startswith(b".") or not entry.is_file(follow_symlinks=False):
+            continue
+        lower = entry.name.translate(table)
+        if lower != entry.name:
+            os.rename(os.path.join(os.fsencode(directory), entry.name),
+                      os.path.join(os.fsencode(directory), lower))
+"""
+
+SHELL_LOOP = r"""
+cd "$1" || exit 1
+for f in *; do
+  [ -f "$f" ] && [ ! -L "$f" ] || continue
+  l=${f,,}
+  [ "$l" = "$f" ] || mv -n -- "$f" "$l"
+done
+"""
+
+FILES_ONLY = "find . -mindepth 1 -maxdepth 1 -type f ! -name '.*' -print0"
+
+
+class Contender:
+    def __init__(self, name, command, largest=SIZES[-1], needs=None):
+        self.name = name
+        self.command = command  # directory -> argv
+        self.largest = largest
+        self.needs = needs
+
+    def available(self):
+        return self.needs is None or shutil.which(self.needs) is not None
+
+
+def contenders(args):
+    return [
+        Contender("kestrin", lambda d: [args.kestrin, d + "/*"]),
+        Contender("floor", lambda d: [args.floor, d]),
+        Contender("perl rename", lambda d: [
+            "sh", "-c", f"cd '{d}' && {FILES_ONLY} | xargs -0 rename 'y/A-Z/a-z/'"],
+            needs="rename"),
+        Contender("mmv", lambda d: ["sh", "-c", f"cd '{d}' && mmv '*' '#l1'"],
+                  needs="mmv"),
+        Contender("convmv", lambda d: [
+            "sh", "-c",
+            f"cd '{d}' && {FILES_ONLY} | xargs -0 convmv --lower --notest"],
+            needs="convmv"),
+        Contender("python loop", lambda d: ["/usr/bin/python3", "-c",
+                                            PYTHON_LOOP, d]),
+        Contender("shell mv -n loop", lambda d: ["bash", "-c", SHELL_LOOP,
+                                                 "_", d], largest=10_000),
+    ]
+
+
+# The fixture: 80 % of the names hold capitals in four shapes, 15 % are
+# lowercase already, 5 % are hidden; each file holds its own name.
+def fixture_names(n):
+    shapes = ["File_{:06d}.TXT", "REPORT-{:06d}.DAT", "Img{:06d}.JPG",
+              "NOTE {:06d}"]
+    names = []
+    for i in range(n):
+        slot = i % 20
+        if slot < 16:
+            names.append(shapes[slot % 4].format(i))
+        elif slot < 19:
+            names.append(f"file_{i:06d}.txt")
+        else:
+            names.append(f".Hidden_{i:06d}.TXT")
+    return [name.encode() for name in names]
+
+
+def make_fixture(base, n):
+    directory = tempfile.mkdtemp(prefix="kestrin-bench-", dir=base)
+    raw = os.fsencode(directory)
+    for name in fixture_names(n):
+        fd = os.open(os.path.join(raw, name), os.O_WRONLY | os.O_CREAT, 0o644)
+        os.write(fd, name)
+        os.close(fd)
+    for sub in SUBDIRECTORIES:
+        os.mkdir(os.path.join(directory, sub))
+        with open(os.path.join(directory, sub, "Inner.TXT"), "wb") as f:
+            f.write(b"inner")
+    os.sync()
+    return directory
+
+
+def expected_names(n):
+    expected = {}
+    for name in fixture_names(n):
+        hidden = name.startswith(b".")
+        expected[name if hidden else name.translate(ASCII_LOWER)] = name
+    return expected
+
+
+def check(directory, n):
+    """None when the directory is exactly as it should be; else what is
+    wrong."""
+    raw = os.fsencode(directory)
+    expected = expected_names(n)
+    found = set(os.listdir(raw))
+    subdirectories = {sub.encode() for sub in SUBDIRECTORIES}
+    if found != set(expected) | subdirectories:
+        missing = len((set(expected) | subdirectories) - found)
+        return f"names differ ({missing} expected names missing)"
+    for sub in SUBDIRECTORIES:
+        if os.listdir(os.path.join(directory, sub)) != ["Inner.TXT"]:
+            return f"{sub} changed"
+    for name, original in expected.items():
+        with open(os.path.join(raw, name), "rb") as f:
+            if f.read() != original:
+                return f"{name!r} holds other contents"
+    return None
+
+
+def timed_run(argv, timeout):
+    """Wall time in seconds and peak resident memory in KiB of one run: the
+    figures /usr/bin/time -v reports, from the same wait4()."""
+    start = time.perf_counter()
+    process = subprocess.Popen(argv, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=C_LOCALE)
+    deadline = start + timeout
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.perf_counter() > deadline:
+            process.kill()
+            os.wait4(process.pid, 0)
+            return None, None, "timed out"
+        time.sleep(0.0005)
+    elapsed = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    error = process.stderr.read().decode(errors="replace").strip()
+    process.stderr.close()
+    if process.returncode != 0:
+        return elapsed, usage.ru_maxrss, f"exit {process.returncode}: {error[:80]}"
+    return elapsed, usage.ru_maxrss, None
+
+
+def measure(contender, base, n, timeout):
+    directory = make_fixture(base, n)
+    try:
+        elapsed, rss, failure = timed_run(contender.command(directory), timeout)
+        if failure is None:
+            failure = check(directory, n)
+        return elapsed, rss, failure
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def run_rounds(entrants, base, rounds, timeout, log):
+    """{(name, n): {"times": [...], "ratios": [...], "rss": [...], "failure"}}"""
+    results = {}
+    for n in SIZES:
+        field = [c for c in entrants if n <= c.largest]
+        for round_number in range(rounds):
+            order = field[:]
+            random.shuffle(order)
+            times = {}
+            for contender in order:
+                entry = results.setdefault((contender.name, n), {
+                    "times": [], "ratios": [], "rss": [], "failure": None})
+                if entry["failure"]:
+                    continue
+                elapsed, rss, failure = measure(contender, base, n, timeout)
+                if failure:
+                    entry["failure"] = failure
+                    log(f"  {contender.name} at {n}: FAILS: {failure}")
+                    continue
+                entry["times"].append(elapsed)
+                entry["rss"].append(rss)
+                times[contender.name] = elapsed
+            for name, elapsed in times.items():
+                if "floor" in times:
+                    results[(name, n)]["ratios"].append(elapsed / times["floor"])
+            log(f"  {base} n={n} round {round_number + 1}: " + ", ".join(
+                f"{name} {t * 1000:.0f} ms" for name, t in sorted(times.items())))
+    return results
+
+
+def strace_calls(argv):
+    """{syscall: calls} of one run, children included."""
+    with tempfile.NamedTemporaryFile(suffix=".strace") as out:
+        subprocess.run(["strace", "-f", "-c", "-o", out.name] + argv,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=C_LOCALE, check=False)
+        calls = {}
+        for line in open(out.name):
+            fields = line.split()
+            if len(fields) >= 5 and fields[-1] != "total" and fields[0][0].isdigit():
+                calls[fields[-1]] = int(fields[3])
+        return calls
+
+
+def syscalls_per_file(contender, base):
+    """Calls per file, the difference between 10,000 and 1,000 files, so
+    that start-up cancels out."""
+    small_n, large_n = 1_000, 10_000
+    counts = []
+    for n in (small_n, large_n):
+        directory = make_fixture(base, n)
+        try:
+            counts.append(strace_calls(contender.command(directory)))
+        finally:
+            shutil.rmtree(directory, ignore_errors=True)
+    per_file = {}
+    for call in set(counts[0]) | set(counts[1]):
+        per_file[call] = (counts[1].get(call, 0) - counts[0].get(call, 0)) / (
+            large_n - small_n)
+    return per_file
+
+
+def heap_allocations(kestrin, base, n):
+    directory = make_fixture(base, n)
+    try:
+        run = subprocess.run(["valgrind", "--tool=memcheck", kestrin,
+                              directory + "/*"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True, env=C_LOCALE)
+        match = re.search(r"total heap usage: ([\d,]+) allocs, ([\d,]+) frees, "
+                          r"([\d,]+) bytes allocated", run.stderr)
+        return tuple(int(g.replace(",", "")) for g in match.groups())
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def wine_times(kestrin_exe, base, rounds):
+    """kestrin.exe under Wine at 1,000 files, in a fresh prefix. Wine 8
+    takes a case-only rename as done without making it, so the directory is
+    not checked."""
+    prefix = tempfile.mkdtemp(prefix="kestrin-bench-wine-")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", LANG="C.UTF-8")
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL, env=env)
+    try:
+        subprocess.run(["wineserver", "-p"], **quiet)
+        subprocess.run(["wineboot", "-i"], **quiet)
+        times = []
+        for _ in range(rounds):
+            directory = make_fixture(base, 1_000)
+            start = time.perf_counter()
+            subprocess.run(["wine", kestrin_exe, "*"], cwd=directory, **quiet)
+            times.append(time.perf_counter() - start)
+            shutil.rmtree(directory, ignore_errors=True)
+        return times
+    finally:
+        subprocess.run(["wineserver", "-k"], **quiet)
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+def machine():
+    cpu = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        memory_kib = int(f.readline().split()[1])
+    return (f"{cpu}, {os.cpu_count()} cores, {memory_kib / 2**20:.0f} GiB; "
+            f"Linux {platform.release()}")
+
+
+def file_system(path):
+    line = subprocess.run(["df", "-T", path], capture_output=True,
+                          text=True).stdout.splitlines()[-1].split()
+    return line[1]
+
+
+def median_ms(values):
+    return statistics.median(values) * 1000
+
+
+def results_table(results, entrants):
+    lines = ["| contender | " + " | ".join(f"{n:,} files" for n in SIZES) + " |",
+             "|---|" + "---|" * len(SIZES)]
+    for contender in entrants:
+        cells = []
+        for n in SIZES:
+            entry = results.get((contender.name, n))
+            if entry is None:
+                cells.append("not run")
+            elif entry["failure"]:
+                cells.append(f"FAILS the check: {entry['failure']}")
+            else:
+                ratio = statistics.median(entry["ratios"]) if entry["ratios"] else float("nan")
+                cells.append(f"{median_ms(entry['times']):.1f} ms, "
+                             f"{ratio:.2f}× floor, {max(entry['rss']) / 1024:.1f} MiB")
+        lines.append(f"| {contender.name} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def plot(all_results, entrants, path):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    figure, axes = plt.subplots(1, len(all_results), figsize=(12, 5),
+                                sharey=True)
+    for axis, (title, results) in zip(axes, all_results.items()):
+        for contender in entrants:
+            points = [(n, statistics.median(results[(contender.name, n)]["times"]) / n * 1e6)
+                      for n in SIZES
+                      if (contender.name, n) in results
+                      and not results[(contender.name, n)]["failure"]]
+            if points:
+                axis.plot(*zip(*points), marker="o", label=contender.name)
+        axis.set_xscale("log")
+        axis.set_yscale("log")
+        axis.set_xlabel("files in the directory")
+        axis.set_title(title)
+        axis.grid(True, which="both", alpha=0.3)
+    axes[0].set_ylabel("median wall time per file (µs)")
+    axes[0].legend()
+    figure.tight_layout()
+    figure.savefig(path, dpi=100)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--kestrin", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--kestrin-exe")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--disk", default="/var/tmp")
+    parser.add_argument("--tmpfs", default="/dev/shm")
+    parser.add_argument("--out", default="docs")
+    args = parser.parse_args()
+    args.kestrin = os.path.abspath(args.kestrin)
+    args.floor = os.path.abspath(args.floor)
+
+    def log(text):
+        print(text, file=sys.stderr, flush=True)
+
+    entrants = [c for c in contenders(args) if c.available()]
+    missing = [c.name for c in contenders(args) if not c.available()]
+    bases = {f"tmpfs ({args.tmpfs})": args.tmpfs,
+             f"disk ({args.disk}, {file_system(args.disk)})": args.disk}
+    all_results = {}
+    for title, base in bases.items():
+        log(f"timing on {title}")
+        all_results[title] = run_rounds(entrants, base, args.rounds,
+                                        args.timeout, log)
+
+    log("counting system calls")
+    calls = {c.name: syscalls_per_file(c, args.tmpfs) for c in entrants}
+    log("counting heap allocations")
+    heap = {n: heap_allocations(args.kestrin, args.tmpfs, n)
+            for n in (1_000, 100_000)}
+    wine = None
+    if args.kestrin_exe and shutil.which("wine"):
+        log("timing kestrin.exe under Wine")
+        wine = wine_times(os.path.abspath(args.kestrin_exe), args.tmpfs,
+                          args.rounds)
+
+    os.makedirs(args.out, exist_ok=True)
+    plot(all_results, entrants, os.path.join(args.out, "benchmarks.png"))
+    report = ["# Benchmarks", "",
+              "Made by `bash bench/run`; every figure below comes from that "
+              "one command.", "",
+              f"Machine: {machine()}. Run on {time.strftime('%Y-%m-%d')}.", "",
+              f"Each cell: the median wall time of {args.rounds} runs, each on a "
+              "freshly made directory (80 % of the names with capitals, 15 % "
+              "lowercase, 5 % hidden, five subdirectories), the contenders "
+              "taken in a new random order each round; the median of the "
+              "ratios to the floor within the same round; the largest peak "
+              "resident memory of those runs (wait4, as `/usr/bin/time -v` "
+              "reports it). Every run is checked afterwards.", ""]
+    if missing:
+        report += [f"Not installed, so not run: {', '.join(missing)}.", ""]
+    for title, results in all_results.items():
+        report += [f"## {title}", ""] + results_table(results, entrants) + [""]
+    report += ["![time per file against the number of files](benchmarks.png)", "",
+               "## System calls per file", "",
+               "The difference between a run on 10,000 files and one on 1,000, "
+               "divided by 9,000, so that start-up cancels out (`strace -f -c`, "
+               "on tmpfs).", "",
+               "| contender | all calls | renames | stat family | directory reads |",
+               "|---|---|---|---|---|"]
+    for name, per_file in calls.items():
+        renames = sum(v for k, v in per_file.items() if "rename" in k)
+        stats = sum(v for k, v in per_file.items()
+                    if "stat" in k and "statfs" not in k)
+        reads = per_file.get("getdents64", 0)
+        report.append(f"| {name} | {sum(per_file.values()):.2f} | {renames:.2f} | "
+                      f"{stats:.2f} | {reads:.3f} |")
+    report += ["", "## Heap allocations of kestrin (valgrind memcheck)", "",
+               "| files | allocations | frees | bytes allocated |",
+               "|---|---|---|---|"]
+    for n, (allocs, frees, total) in heap.items():
+        report.append(f"| {n:,} | {allocs} | {frees} | {total:,} |")
+    if wine:
+        report += ["", "## kestrin.exe under Wine, for information", "",
+                   f"1,000 files on tmpfs: median {median_ms(wine):.0f} ms over "
+                   f"{len(wine)} runs, Wine's start-up included. Wine 8 takes a "
+                   "case-only rename as done without making it, so the result "
+                   "is not checked."]
+    with open(os.path.join(args.out, "benchmarks.md"), "w") as f:
+        f.write("\n".join(report) + "\n")
+    log(f"wrote {args.out}/benchmarks.md and {args.out}/benchmarks.png")
+
+
+if __name__ == "__main__":
+    main()
