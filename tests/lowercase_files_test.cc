@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -199,6 +200,50 @@ TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
     LowercaseAscii(text);
     EXPECT_EQ(std::string(text), c.lowercase.empty() ? c.name : c.lowercase);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A rename that fails at any position of the scan is reported alone, and
+// every later entry is still tried.
+TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
+  const std::vector<std::string> names = {"A", "B", "C", "D"};
+  for (std::size_t failing = 0; failing < names.size(); ++failing) {
+    SCOPED_TRACE(failing);
+    ResetFake();
+    for (const std::string& name : names) {
+      Fake().entries.push_back({FILE_ATTRIBUTE_ARCHIVE, name});
+    }
+    Fake().moves_failing = {"D:\\work\\" + names[failing]};
+    EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
+    EXPECT_EQ(errors_, "Unable to lowercase " + names[failing] + ".\n");
+
+    Calls expected = {"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*"};
+    for (const std::string& name : names) {
+      expected.push_back("MoveFileA D:\\work\\" + name + " D:\\work\\" +
+                         std::string(1, static_cast<char>(name[0] + 32)));
+      expected.push_back("FindNextFileA");
+    }
+    expected.push_back("FindClose");
+    EXPECT_EQ(Fake().calls, expected);
+  }
+}
+
+// However the enumeration ends, FindClose comes once, after the last
+// FindNextFileA, and failures seen before it still count.
+TEST_F(LowercaseFilesTest, NextFailingInTheMiddleKeepsEarlierFailures) {
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A"},
+                    {FILE_ATTRIBUTE_ARCHIVE, "B"},
+                    {FILE_ATTRIBUTE_ARCHIVE, "C"}};
+  Fake().every_move_fails = true;
+  Fake().find_next_fails_at = 2;
+  EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(errors_, "Unable to lowercase A.\nUnable to lowercase B.\n");
+  EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "FindClose"),
+            1);
+  EXPECT_EQ(Fake().calls.back(), "FindClose");
 }
 
 }  // namespace

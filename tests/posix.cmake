@@ -13,3 +13,10 @@ set_tests_properties(posix PROPERTIES ENVIRONMENT "LC_ALL=;LC_CTYPE=;LANG=C.UTF-
 # The same calls under code page 932, where 0x5C can be a trail byte.
 add_test(NAME posix_cp932 COMMAND kestrin_posix_tests --gtest_filter=*CodePage932*)
 set_tests_properties(posix_cp932 PROPERTIES ENVIRONMENT "LC_ALL=;LC_CTYPE=;LANG=ja_JP.SJIS")
+
+# The sources stay clean under clang-tidy and cppcheck.
+find_program(KESTRIN_CLANG_TIDY clang-tidy)
+find_program(KESTRIN_CPPCHECK cppcheck)
+if(KESTRIN_CLANG_TIDY AND KESTRIN_CPPCHECK AND CMAKE_EXPORT_COMPILE_COMMANDS)
+  add_test(NAME lint COMMAND ${PROJECT_SOURCE_DIR}/scripts/lint ${CMAKE_BINARY_DIR})
+endif()

@@ -26,8 +26,10 @@ constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 // The all-ones handle, as Win32 defines it; the scan returns it as -1.
-inline HANDLE const INVALID_HANDLE_VALUE =
-    reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+// That value is the interface, so the cast that makes it stays.
+inline void* const INVALID_HANDLE_VALUE =
+    reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::intptr_t>(-1));
 
 // Only the two fields that the program reads.
 struct WIN32_FIND_DATAA {

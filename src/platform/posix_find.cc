@@ -98,29 +98,30 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   }
   DIR* opened = opendir(directory);
   if (opened == nullptr) return INVALID_HANDLE_VALUE;
-  auto* search = new (std::nothrow) Search{opened, {}};
-  if (search == nullptr) {
+  auto* state = new (std::nothrow) Search;
+  if (state == nullptr) {
     closedir(opened);
     return INVALID_HANDLE_VALUE;
   }
-  std::memcpy(search->pattern, last_part, std::strlen(last_part) + 1);
-  if (!NextMatch(*search, record)) {
-    FindClose(search);
+  state->directory = opened;
+  std::memcpy(state->pattern, last_part, std::strlen(last_part) + 1);
+  if (!NextMatch(*state, record)) {
+    FindClose(state);
     return INVALID_HANDLE_VALUE;
   }
-  return search;
+  return state;
 }
 
-BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* record) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
-  return NextMatch(*static_cast<Search*>(handle), record) ? 1 : 0;
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
+  if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
+  return NextMatch(*static_cast<Search*>(search), record) ? 1 : 0;
 }
 
-BOOL FindClose(HANDLE handle) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
-  auto* search = static_cast<Search*>(handle);
-  const bool closed = closedir(search->directory) == 0;
-  delete search;
+BOOL FindClose(HANDLE search) {
+  if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
+  auto* state = static_cast<Search*>(search);
+  const bool closed = closedir(state->directory) == 0;
+  delete state;
   return closed ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Room for any current directory and a path that walks back out of it; a
 // path that needs more fails, as one that does not fit would.
-constexpr std::size_t kScratchSize = 2 * PATH_MAX;
+constexpr std::size_t kScratchSize = 2 * static_cast<std::size_t>(PATH_MAX);
 
 class AbsolutePath {
  public:

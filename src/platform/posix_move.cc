@@ -1,7 +1,6 @@
 // Renames that never replace an existing file, as MoveFileA never does.
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,8 +166,12 @@ bool NewNameFindsTheFileItself(const Renaming& renaming) {
 bool ChangeCaseOnly(const Renaming& renaming) {
   static unsigned counter = 0;
   char temporary[64];
-  std::snprintf(temporary, sizeof temporary, ".kestrin-%ld-%u",
-                static_cast<long>(getpid()), ++counter);
+  const int length = std::snprintf(temporary, sizeof temporary,
+                                   ".kestrin-%ld-%u",
+                                   static_cast<long>(getpid()), ++counter);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary) {
+    return false;
+  }
   if (!RenameIfFree(renaming, renaming.from, temporary)) return false;
   if (RenameIfFree(renaming, temporary, renaming.to)) return true;
   RenameIfFree(renaming, temporary, renaming.from);

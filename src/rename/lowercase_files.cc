@@ -71,7 +71,7 @@ int LowercaseFiles(const char* file_spec) {
 
 void LowercaseAscii(char* text) {
   for (char* p = text; *p != '\0'; ++p) {
-    const unsigned char byte = static_cast<unsigned char>(*p);
+    const auto byte = static_cast<unsigned char>(*p);
     if (IsLeadByte(byte)) {
       if (p[1] == '\0') break;
       ++p;

@@ -1,5 +1,6 @@
 #include "rename/path_components.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rename/lead_bytes.h"
@@ -45,10 +46,9 @@ bool EndsInSeparator(const char* directory) {
   return lead_run % 2 == 0;
 }
 
+// The caller writes the zero end once the whole path is joined.
 char* Append(char* out, const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::memcpy(out, text, length);
-  return out + length;
+  return std::copy(text, text + std::strlen(text), out);
 }
 
 }  // namespace
