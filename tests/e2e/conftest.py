@@ -1,5 +1,6 @@
 """Runs the built kestrin, native or under Wine, in fresh directories."""
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -12,21 +13,24 @@ def pytest_addoption(parser):
     parser.addoption("--kestrin", required=True, help="the program under test")
     parser.addoption("--emulator", default="",
                      help="runs the program (wine for kestrin.exe)")
+    parser.addoption("--wrapper", default="",
+                     help="a command line the program runs under (valgrind)")
 
 
 class Kestrin:
     """How to start the program, and what its platform writes."""
 
-    def __init__(self, program, emulator):
+    def __init__(self, program, emulator, wrapper=""):
         self.program = os.path.abspath(program)
         self.emulator = emulator
+        self.wrapper = shlex.split(wrapper)
         self.is_wine = bool(emulator)
         # Text mode on Windows writes each line feed as CR LF.
         self.line_end = b"\r\n" if self.is_wine else b"\n"
 
-    def command(self, args):
-        prefix = [self.emulator] if self.emulator else []
-        return prefix + [self.program] + list(args)
+    def command(self, args, program=None):
+        prefix = self.wrapper + ([self.emulator] if self.emulator else [])
+        return prefix + [program or self.program] + list(args)
 
     def run(self, args, cwd, env=None, preexec_fn=None):
         completed = subprocess.run(
@@ -47,7 +51,8 @@ class Kestrin:
 @pytest.fixture(scope="session")
 def kestrin(request):
     return Kestrin(request.config.getoption("--kestrin"),
-                   request.config.getoption("--emulator"))
+                   request.config.getoption("--emulator"),
+                   request.config.getoption("--wrapper"))
 
 
 @pytest.fixture

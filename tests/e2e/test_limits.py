@@ -58,8 +58,8 @@ def test_unwritable_directory_reports_every_file(kestrin, workdir):
         before = tree.snapshot(workdir)
 
         completed = subprocess.run(
-            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-             program, "*"],
+            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+            + kestrin.command(["*"], program=program),
             cwd=workdir, stdin=subprocess.DEVNULL, capture_output=True,
             timeout=60)
 
