@@ -4,9 +4,12 @@ Each case names the files kestrin must rename (`renamed`) and those it must
 report (`failed`), and its exit status when run as it stands. Platform
 differences are marked where they arise:
   wine_failed  entries that Wine reports and POSIX passes over
+  wine_unlisted  entries that Wine does not list at all
   wine_twin_found  Wine delivers one entry only for a pattern without
                wildcards: beside its twin, the file itself is not found
   fat          whether the case can be made on FAT, which ignores case
+  wine         whether Wine can show the name to a Win32 program as it is:
+               it maps characters that Win32 names cannot hold to others
 """
 from dataclasses import dataclass, field
 
@@ -22,7 +25,9 @@ class Case:
     failed: set = field(default_factory=set)
     status: int = 0
     wine_failed: set = field(default_factory=set)
+    wine_unlisted: set = field(default_factory=set)
     wine_twin_found: bool = False
+    wine: bool = True
     fat: bool = True
 
 
@@ -69,6 +74,39 @@ CASES = [
          renamed={b"FILE"}, fat=False,
          # Wine lists a FIFO as a plain file, then cannot rename it.
          wine_failed={b"PIPE"}),
+]
+
+
+# Names that a lowercase tool must not trip over. Whatever is not renamed or
+# reported must stay as it was, byte for byte.
+LONGEST = b"L" * 255  # its path is over 259 bytes in any test directory
+HOSTILE = [
+    Case("newline-and-tab", [("file", b"NEW\nLINE.TXT"), ("file", b"TAB\tX")],
+         b"*", renamed={b"NEW\nLINE.TXT", b"TAB\tX"}, fat=False, wine=False),
+    Case("bytes-beyond-ascii",
+         [("file", b"BAD\xff\xfe.TXT"), ("file", b"HI\x80\x9f\xa0")], b"*",
+         renamed={b"BAD\xff\xfe.TXT", b"HI\x80\x9f\xa0"}, fat=False,
+         wine=False),
+    Case("longest-name", [("file", LONGEST)], b"*", failed={LONGEST},
+         status=1),
+    Case("dots-and-spaces", [("file", b" .. "), ("file", b" . X")], b"*",
+         renamed={b" . X"}, fat=False, wine=False),
+    Case("leading-hyphen", [("file", b"-RF"), ("file", b"--HELP")], b"-*",
+         renamed={b"-RF", b"--HELP"}),
+    Case("win32-reserved-characters",
+         [("file", n) for n in (b"A*B", b"Q?", b"C:D", b'"Q"', b"<X>", b"P|Q")],
+         b"*", renamed={b"A*B", b"Q?", b"C:D", b'"Q"', b"<X>", b"P|Q"},
+         fat=False, wine=False),
+    # A path of the program cannot name it: the backslash separates.
+    Case("backslash-in-a-name", [("file", b"B\\S"), ("file", b"T")], b"*",
+         renamed={b"T"}, fat=False, wine=False),
+    Case("file-named-like-a-directory", [("dir", b"sub"), ("file", b"SUB")],
+         b"*", failed={b"SUB"}, status=1, fat=False),
+    Case("symbolic-links",
+         [("file", b"target"), ("dir", b"dir"), ("link", b"LINK", b"target"),
+          ("link", b"DIRLINK", b"dir"), ("link", b"DANGLING", b"nowhere")],
+         b"*", renamed={b"LINK", b"DANGLING"}, fat=False,
+         wine_unlisted={b"DANGLING"}),  # Wine lists no dangling link
 ]
 
 

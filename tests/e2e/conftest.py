@@ -1,5 +1,6 @@
 """Runs the built kestrin, native or under Wine, in fresh directories."""
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -39,6 +40,13 @@ class Kestrin:
             preexec_fn=preexec_fn)
         # A Win32 status of -1 arrives here as 255, as a POSIX -1 does.
         return completed.returncode, completed.stdout, completed.stderr
+
+    @staticmethod
+    def lines_of(err):
+        """Standard error cut into its failure lines, sorted: the order of
+        entries is the platform's, and a name may hold a line feed."""
+        return sorted(part for part in re.split(b"(?=Unable to lowercase )", err)
+                      if part)
 
     def failure_line(self, name):
         """The line for a file that could not be renamed; under Wine the

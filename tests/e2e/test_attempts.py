@@ -8,7 +8,7 @@ file may change.
 import pytest
 
 import tree
-from cases import CASES, case_id
+from cases import CASES, HOSTILE, case_id
 
 
 def with_twins(case):
@@ -16,8 +16,10 @@ def with_twins(case):
     return case.entries + twins
 
 
-@pytest.mark.parametrize("case", CASES, ids=case_id)
+@pytest.mark.parametrize("case", CASES + HOSTILE, ids=case_id)
 def test_attempts_each_rename_it_should(kestrin, workdir, case):
+    if kestrin.is_wine and not case.wine:
+        pytest.skip("Wine shows a Win32 program other characters for this name")
     tree.make(workdir, with_twins(case))
     before = tree.snapshot(workdir)
 
@@ -26,8 +28,7 @@ def test_attempts_each_rename_it_should(kestrin, workdir, case):
     reported = case.renamed | case.failed
     if kestrin.is_wine:
         reported = set() if case.wine_twin_found else reported | case.wine_failed
-    # The order of entries is the platform's: compare the lines as sets.
-    assert sorted(err.splitlines(keepends=True)) == sorted(
+    assert kestrin.lines_of(err) == sorted(
         kestrin.failure_line(path.rpartition(b"/")[2]) for path in reported)
     assert out == b""
     assert tree.snapshot(workdir) == before

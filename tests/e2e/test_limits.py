@@ -63,7 +63,7 @@ def test_unwritable_directory_reports_every_file(kestrin, workdir):
             cwd=workdir, stdin=subprocess.DEVNULL, capture_output=True,
             timeout=60)
 
-        assert sorted(completed.stderr.splitlines(keepends=True)) == sorted(
+        assert kestrin.lines_of(completed.stderr) == sorted(
             kestrin.failure_line(name) for name in names)
         assert completed.returncode == 1
         assert tree.snapshot(workdir) == before

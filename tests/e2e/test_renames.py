@@ -3,7 +3,7 @@ system and on FAT, which ignores case."""
 import pytest
 
 import tree
-from cases import CASES, case_id
+from cases import CASES, HOSTILE, case_id
 
 
 def check_renames(kestrin, directory, case):
@@ -12,18 +12,19 @@ def check_renames(kestrin, directory, case):
 
     status, out, err = kestrin.run([case.arg], cwd=directory)
 
-    assert sorted(err.splitlines(keepends=True)) == sorted(
+    assert kestrin.lines_of(err) == sorted(
         kestrin.failure_line(path) for path in case.failed)
     assert out == b""
     assert tree.snapshot(directory) == tree.after_renames(before, case.renamed)
     assert status == case.status
 
 
-@pytest.mark.parametrize("case", CASES, ids=case_id)
+@pytest.mark.parametrize("case", CASES + HOSTILE, ids=case_id)
 def test_renames(kestrin, workdir, case):
     check_renames(kestrin, workdir, case)
 
 
-@pytest.mark.parametrize("case", [c for c in CASES if c.fat], ids=case_id)
+@pytest.mark.parametrize("case", [c for c in CASES + HOSTILE if c.fat],
+                         ids=case_id)
 def test_renames_on_fat(kestrin, fat_workdir, case):
     check_renames(kestrin, fat_workdir, case)

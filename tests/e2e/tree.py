@@ -24,13 +24,16 @@ def contents_of(path):
 
 def make(root, entries):
     """Entries are (kind, relative path): file, readonly, dir, fifo, or
-    twin (a file whose contents differ from what its name would give)."""
+    twin (a file whose contents differ from what its name would give); or
+    ("link", relative path, target)."""
     root = os.fsencode(root)
-    for kind, path in entries:
+    for kind, path, *target in entries:
         full = os.path.join(root, path)
         parent = os.path.dirname(full)
         os.makedirs(parent, exist_ok=True)
-        if kind == "dir":
+        if kind == "link":
+            os.symlink(target[0], full)
+        elif kind == "dir":
             os.mkdir(full)
         elif kind == "fifo":
             os.mkfifo(full)
@@ -50,7 +53,9 @@ def snapshot(root):
             full = os.path.join(parent, name)
             relative = os.path.relpath(full, root)
             mode = os.lstat(full).st_mode
-            if stat.S_ISDIR(mode):
+            if stat.S_ISLNK(mode):
+                found[relative] = ("link", os.readlink(full))
+            elif stat.S_ISDIR(mode):
                 found[relative] = ("dir", None)
             elif stat.S_ISREG(mode):
                 with open(full, "rb") as f:
