@@ -27,7 +27,8 @@ def test_attempts_each_rename_it_should(kestrin, workdir, case):
 
     reported = case.renamed | case.failed
     if kestrin.is_wine:
-        reported = set() if case.wine_twin_found else reported | case.wine_failed
+        reported = set() if case.wine_twin_found else (
+            (reported | case.wine_failed) - case.wine_unlisted)
     assert kestrin.lines_of(err) == sorted(
         kestrin.failure_line(path.rpartition(b"/")[2]) for path in reported)
     assert out == b""
