@@ -1,7 +1,4 @@
-# The built program run in fresh temporary directories by pytest. Debian's
-# own interpreter carries pytest and pefile; another python3 earlier on PATH
-# may not.
-set(KESTRIN_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with pytest")
+# The built program run in fresh temporary directories by pytest.
 set(KESTRIN_PYTEST ${KESTRIN_PYTHON} -m pytest -q -p no:cacheprovider
     --rootdir=${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 set(e2e ${CMAKE_CURRENT_SOURCE_DIR}/e2e)

@@ -20,3 +20,9 @@ find_program(KESTRIN_CPPCHECK cppcheck)
 if(KESTRIN_CLANG_TIDY AND KESTRIN_CPPCHECK AND CMAKE_EXPORT_COMPILE_COMMANDS)
   add_test(NAME lint COMMAND ${PROJECT_SOURCE_DIR}/scripts/lint ${CMAKE_BINARY_DIR})
 endif()
+
+# A short soak: kestrin lowercases while another process changes the same
+# directory. The long run is `tests/soak/concurrent_change.py` by hand.
+add_test(NAME soak_concurrent_change
+  COMMAND ${KESTRIN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/soak/concurrent_change.py
+          --kestrin $<TARGET_FILE:kestrin> --files 5000 --runs 3)
