@@ -146,44 +146,52 @@ def check(directory, n):
 
 
 def timed_run(argv, timeout):
-    """Wall time in seconds and peak resident memory in KiB of one run: the
-    figures /usr/bin/time -v reports, from the same wait4()."""
+    """Wall time in seconds of one run, and what went wrong if anything."""
     start = time.perf_counter()
-    process = subprocess.Popen(argv, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, env=C_LOCALE)
-    deadline = start + timeout
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.perf_counter() > deadline:
-            process.kill()
-            os.wait4(process.pid, 0)
-            return None, None, "timed out"
-        time.sleep(0.0005)
+    try:
+        run = subprocess.run(argv, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             env=C_LOCALE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, "timed out"
     elapsed = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    error = process.stderr.read().decode(errors="replace").strip()
-    process.stderr.close()
-    if process.returncode != 0:
-        return elapsed, usage.ru_maxrss, f"exit {process.returncode}: {error[:80]}"
-    return elapsed, usage.ru_maxrss, None
+    if run.returncode != 0:
+        error = run.stderr.decode(errors="replace").strip()
+        return elapsed, f"exit {run.returncode}: {error[:80]}"
+    return elapsed, None
 
 
 def measure(contender, base, n, timeout):
     directory = make_fixture(base, n)
     try:
-        elapsed, rss, failure = timed_run(contender.command(directory), timeout)
+        elapsed, failure = timed_run(contender.command(directory), timeout)
         if failure is None:
             failure = check(directory, n)
-        return elapsed, rss, failure
+        return elapsed, failure
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def peak_memory(contender, base, n):
+    """Peak resident memory in KiB of one run, as /usr/bin/time -v gives it
+    (its "Maximum resident set size"); xargs pipelines count their largest
+    process."""
+    directory = make_fixture(base, n)
+    try:
+        with tempfile.NamedTemporaryFile("r", suffix=".time") as out:
+            subprocess.run(["/usr/bin/time", "-v", "-o", out.name] +
+                           contender.command(directory),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, env=C_LOCALE)
+            match = re.search(r"Maximum resident set size \(kbytes\): (\d+)",
+                              out.read())
+            return int(match.group(1)) if match else None
     finally:
         shutil.rmtree(directory, ignore_errors=True)
 
 
 def run_rounds(entrants, base, rounds, timeout, log):
-    """{(name, n): {"times": [...], "ratios": [...], "rss": [...], "failure"}}"""
+    """{(name, n): {"times": [...], "ratios": [...], "failure": ...}}"""
     results = {}
     for n in SIZES:
         field = [c for c in entrants if n <= c.largest]
@@ -193,16 +201,15 @@ def run_rounds(entrants, base, rounds, timeout, log):
             times = {}
             for contender in order:
                 entry = results.setdefault((contender.name, n), {
-                    "times": [], "ratios": [], "rss": [], "failure": None})
+                    "times": [], "ratios": [], "failure": None})
                 if entry["failure"]:
                     continue
-                elapsed, rss, failure = measure(contender, base, n, timeout)
+                elapsed, failure = measure(contender, base, n, timeout)
                 if failure:
                     entry["failure"] = failure
                     log(f"  {contender.name} at {n}: FAILS: {failure}")
                     continue
                 entry["times"].append(elapsed)
-                entry["rss"].append(rss)
                 times[contender.name] = elapsed
             for name, elapsed in times.items():
                 if "floor" in times:
@@ -319,7 +326,7 @@ def results_table(results, entrants):
             else:
                 ratio = statistics.median(entry["ratios"]) if entry["ratios"] else float("nan")
                 cells.append(f"{median_ms(entry['times']):.1f} ms, "
-                             f"{ratio:.2f}× floor, {max(entry['rss']) / 1024:.1f} MiB")
+                             f"{ratio:.2f}× floor")
         lines.append(f"| {contender.name} | " + " | ".join(cells) + " |")
     return lines
 
@@ -376,6 +383,9 @@ def main():
         all_results[title] = run_rounds(entrants, base, args.rounds,
                                         args.timeout, log)
 
+    log("measuring peak memory")
+    memory = {(c.name, n): peak_memory(c, args.tmpfs, n)
+              for c in entrants for n in SIZES if n <= c.largest}
     log("counting system calls")
     calls = {c.name: syscalls_per_file(c, args.tmpfs) for c in entrants}
     log("counting heap allocations")
@@ -397,14 +407,23 @@ def main():
               "freshly made directory (80 % of the names with capitals, 15 % "
               "lowercase, 5 % hidden, five subdirectories), the contenders "
               "taken in a new random order each round; the median of the "
-              "ratios to the floor within the same round; the largest peak "
-              "resident memory of those runs (wait4, as `/usr/bin/time -v` "
-              "reports it). Every run is checked afterwards.", ""]
+              "ratios to the floor within the same round. Every run is "
+              "checked afterwards.", ""]
     if missing:
         report += [f"Not installed, so not run: {', '.join(missing)}.", ""]
     for title, results in all_results.items():
         report += [f"## {title}", ""] + results_table(results, entrants) + [""]
     report += ["![time per file against the number of files](benchmarks.png)", "",
+               "## Peak resident memory", "",
+               "`/usr/bin/time -v`, one run each on tmpfs.", "",
+               "| contender | " + " | ".join(f"{n:,} files" for n in SIZES) + " |",
+               "|---|" + "---|" * len(SIZES)]
+    for contender in entrants:
+        cells = [f"{memory[(contender.name, n)] / 1024:.1f} MiB"
+                 if memory.get((contender.name, n)) else "not run"
+                 for n in SIZES]
+        report.append(f"| {contender.name} | " + " | ".join(cells) + " |")
+    report += ["",
                "## System calls per file", "",
                "The difference between a run on 10,000 files and one on 1,000, "
                "divided by 9,000, so that start-up cancels out (`strace -f -c`, "
