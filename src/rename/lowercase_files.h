@@ -1,4 +1,4 @@
-// The directory scan: every plain file that the specification matches gets
+// The directory scan: every plain file that the argument matches gets
 // its lowercase name.
 #ifndef KESTRIN_RENAME_LOWERCASE_FILES_H_
 #define KESTRIN_RENAME_LOWERCASE_FILES_H_

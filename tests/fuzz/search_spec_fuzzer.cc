@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::size_t used = ChooseLeadBytes(data, size);
-  // The specification, then after a zero byte the full path made of it.
+  // The argument as typed, then after a zero byte the full path made of it.
   const std::string spec = TextFrom(data + used, size - used, 600);
   const std::size_t rest = used + spec.size() + 1;
   const std::string full_path =
