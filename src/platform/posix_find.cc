@@ -70,33 +70,18 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   return false;
 }
 
-// Splits `posix_pattern` in place at its last slash: the directory to open
-// and the last part to match.
-bool SplitPattern(char (&posix_pattern)[MAX_PATH], const char** directory,
-                  const char** last_part) {
-  char* slash = std::strrchr(posix_pattern, '/');
-  if (slash == nullptr) {
-    *directory = ".";
-    *last_part = posix_pattern;
-  } else {
-    *last_part = slash + 1;
-    *directory = slash == posix_pattern ? "/" : posix_pattern;
-    *slash = '\0';
-  }
-  return **last_part != '\0' && !HoldsWildcard(*directory);
-}
-
 }  // namespace
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
+  // The directory part is opened as it stands, the last part matched.
   char posix_pattern[MAX_PATH];
-  const char* directory = nullptr;
-  const char* last_part = nullptr;
-  if (!ToPosixPath(pattern, posix_pattern) ||
-      !SplitPattern(posix_pattern, &directory, &last_part)) {
+  if (!ToPosixPath(pattern, posix_pattern)) return INVALID_HANDLE_VALUE;
+  PathParts parts;
+  SplitAtLastSlash(posix_pattern, &parts);
+  if (parts.name[0] == '\0' || HoldsWildcard(parts.directory)) {
     return INVALID_HANDLE_VALUE;
   }
-  DIR* opened = opendir(directory);
+  DIR* opened = opendir(parts.directory);
   if (opened == nullptr) return INVALID_HANDLE_VALUE;
   auto* state = new (std::nothrow) Search;
   if (state == nullptr) {
@@ -104,7 +89,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
     return INVALID_HANDLE_VALUE;
   }
   state->directory = opened;
-  std::memcpy(state->pattern, last_part, std::strlen(last_part) + 1);
+  std::memcpy(state->pattern, parts.name, std::strlen(parts.name) + 1);
   if (!NextMatch(*state, record)) {
     FindClose(state);
     return INVALID_HANDLE_VALUE;

@@ -55,25 +55,6 @@ class OpenDirectory {
 
 OpenDirectory g_last_directory;
 
-struct SplitPath {
-  char directory[MAX_PATH];
-  const char* name;
-};
-
-void Split(const char* path, SplitPath* split) {
-  const char* slash = std::strrchr(path, '/');
-  split->name = slash != nullptr ? slash + 1 : path;
-  if (slash == nullptr) {
-    std::strcpy(split->directory, ".");
-  } else if (slash == path) {
-    std::strcpy(split->directory, "/");
-  } else {
-    const auto length = static_cast<std::size_t>(slash - path);
-    std::memcpy(split->directory, path, length);
-    split->directory[length] = '\0';
-  }
-}
-
 int RenameWithoutReplacing(const Renaming& renaming, const char* from,
                            const char* to) {
 #if defined(RENAME_NOREPLACE)
@@ -105,19 +86,11 @@ bool RenameIfFree(const Renaming& renaming, const char* from, const char* to) {
   return renameat(renaming.directory_fd, from, renaming.directory_fd, to) == 0;
 }
 
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether the two names differ at most in the case of single-byte A to Z.
 bool SameNameIgnoringCase(const char* a, const char* b) {
   while (*a != '\0' && *b != '\0') {
+    if (!SameCharacter(a, b)) return false;
     const int bytes = CharacterBytes(a);
-    if (bytes != CharacterBytes(b)) return false;
-    if (bytes == 1 ? FoldCase(*a) != FoldCase(*b)
-                   : (a[0] != b[0] || a[1] != b[1])) {
-      return false;
-    }
     a += bytes;
     b += bytes;
   }
@@ -186,10 +159,10 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (!ToPosixPath(existing_path, from) || !ToPosixPath(new_path, to)) {
     return 0;
   }
-  SplitPath old_split;
-  SplitPath new_split;
-  Split(from, &old_split);
-  Split(to, &new_split);
+  PathParts old_split;
+  PathParts new_split;
+  SplitAtLastSlash(from, &old_split);
+  SplitAtLastSlash(to, &new_split);
   Renaming renaming{AT_FDCWD, nullptr, from, to};
   if (std::strcmp(old_split.directory, new_split.directory) == 0) {
     const int directory_fd = g_last_directory.For(old_split.directory);

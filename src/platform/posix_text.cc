@@ -14,6 +14,35 @@ bool HoldsBackslash(const char* name) {
   return false;
 }
 
+namespace {
+
+char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool SameCharacter(const char* a, const char* b) {
+  const int bytes = CharacterBytes(a);
+  if (bytes != CharacterBytes(b)) return false;
+  if (bytes == 1) return FoldCase(a[0]) == FoldCase(b[0]);
+  return a[0] == b[0] && a[1] == b[1];
+}
+
+void SplitAtLastSlash(const char* path, PathParts* parts) {
+  const char* slash = std::strrchr(path, '/');
+  parts->name = slash != nullptr ? slash + 1 : path;
+  if (slash == nullptr) {
+    std::strcpy(parts->directory, ".");
+  } else if (slash == path) {
+    std::strcpy(parts->directory, "/");
+  } else {
+    const auto length = static_cast<std::size_t>(slash - path);
+    std::memcpy(parts->directory, path, length);
+    parts->directory[length] = '\0';
+  }
+}
+
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
   const std::size_t length = std::strlen(path);
   if (length >= MAX_PATH) return false;

@@ -30,6 +30,17 @@ inline int CharacterBytes(const char* text) {
 // of the program can name such an entry: the backslash reads as a separator.
 bool HoldsBackslash(const char* name);
 
+// Whether the characters at `a` and `b` are the same without regard to the
+// case of A to Z; a double-byte character matches only itself, byte for byte.
+bool SameCharacter(const char* a, const char* b);
+
+// A POSIX path cut at its last slash: "." for a bare name, "/" at the root.
+struct PathParts {
+  char directory[MAX_PATH];
+  const char* name;  // points into the path that was cut
+};
+void SplitAtLastSlash(const char* path, PathParts* parts);
+
 // `path` with every separator, backslash or slash, written as a slash.
 // Fails when the result would not fit in MAX_PATH bytes.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);

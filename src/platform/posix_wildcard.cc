@@ -5,19 +5,6 @@
 namespace platform {
 namespace {
 
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Compares the characters at `pattern` and `name`; a double-byte
-// character matches only itself, byte for byte.
-bool SameCharacter(const char* pattern, const char* name) {
-  const int bytes = CharacterBytes(pattern);
-  if (bytes != CharacterBytes(name)) return false;
-  if (bytes == 1) return FoldCase(pattern[0]) == FoldCase(name[0]);
-  return pattern[0] == name[0] && pattern[1] == name[1];
-}
-
 bool OnlyDotsAndStars(const char* pattern) {
   for (; *pattern != '\0'; ++pattern) {
     if (*pattern != '.' && *pattern != '*') return false;
