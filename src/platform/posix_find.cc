@@ -76,12 +76,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   // The directory part is opened as it stands, the last part matched.
   char posix_pattern[MAX_PATH];
   if (!ToPosixPath(pattern, posix_pattern)) return INVALID_HANDLE_VALUE;
-  PathParts parts;
-  SplitAtLastSlash(posix_pattern, &parts);
-  if (parts.name[0] == '\0' || HoldsWildcard(parts.directory)) {
+  const PathParts parts = SplitAtLastSlash(posix_pattern);
+  char directory[MAX_PATH];
+  CopyDirectory(parts, directory);
+  if (parts.name[0] == '\0' || HoldsWildcard(directory)) {
     return INVALID_HANDLE_VALUE;
   }
-  DIR* opened = opendir(parts.directory);
+  DIR* opened = opendir(directory);
   if (opened == nullptr) return INVALID_HANDLE_VALUE;
   auto* state = new (std::nothrow) Search;
   if (state == nullptr) {

@@ -40,16 +40,24 @@ class OpenDirectory {
     if (fd_ >= 0) close(fd_);
   }
 
-  int For(const char* path) {
-    if (fd_ >= 0 && std::strcmp(path, path_) == 0) return fd_;
+  // The descriptor of the directory of `parts`, or -1.
+  int For(const PathParts& parts) {
+    if (fd_ >= 0 && parts.directory_length == length_ &&
+        std::memcmp(parts.directory, path_, length_) == 0) {
+      return fd_;
+    }
     if (fd_ >= 0) close(fd_);
-    fd_ = open(path, kOpenDirectoryOnly);
-    if (fd_ >= 0) std::memcpy(path_, path, std::strlen(path) + 1);
+    CopyDirectory(parts, path_);
+    length_ = parts.directory_length;
+    fd_ = open(path_, kOpenDirectoryOnly);
     return fd_;
   }
 
+  [[nodiscard]] const char* Path() const { return path_; }
+
  private:
   char path_[MAX_PATH] = "";
+  std::size_t length_ = 0;
   int fd_ = -1;
 };
 
@@ -151,23 +159,26 @@ bool ChangeCaseOnly(const Renaming& renaming) {
   return false;
 }
 
+bool SameDirectory(const PathParts& a, const PathParts& b) {
+  return a.directory_length == b.directory_length &&
+         std::memcmp(a.directory, b.directory, a.directory_length) == 0;
+}
+
 }  // namespace
 
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
-  char from[MAX_PATH];
-  char to[MAX_PATH];
-  if (!ToPosixPath(existing_path, from) || !ToPosixPath(new_path, to)) {
-    return 0;
-  }
-  PathParts old_split;
-  PathParts new_split;
-  SplitAtLastSlash(from, &old_split);
-  SplitAtLastSlash(to, &new_split);
+  char from_buffer[MAX_PATH];
+  char to_buffer[MAX_PATH];
+  const char* from = PosixPathOf(existing_path, from_buffer);
+  const char* to = PosixPathOf(new_path, to_buffer);
+  if (from == nullptr || to == nullptr) return 0;
+  const PathParts old_split = SplitAtLastSlash(from);
+  const PathParts new_split = SplitAtLastSlash(to);
   Renaming renaming{AT_FDCWD, nullptr, from, to};
-  if (std::strcmp(old_split.directory, new_split.directory) == 0) {
-    const int directory_fd = g_last_directory.For(old_split.directory);
+  if (SameDirectory(old_split, new_split)) {
+    const int directory_fd = g_last_directory.For(old_split);
     if (directory_fd < 0) return 0;
-    renaming = {directory_fd, old_split.directory, old_split.name,
+    renaming = {directory_fd, g_last_directory.Path(), old_split.name,
                 new_split.name};
   }
   if (RenameIfFree(renaming, renaming.from, renaming.to)) return 1;

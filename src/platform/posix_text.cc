@@ -29,18 +29,16 @@ bool SameCharacter(const char* a, const char* b) {
   return a[0] == b[0] && a[1] == b[1];
 }
 
-void SplitAtLastSlash(const char* path, PathParts* parts) {
+PathParts SplitAtLastSlash(const char* path) {
   const char* slash = std::strrchr(path, '/');
-  parts->name = slash != nullptr ? slash + 1 : path;
-  if (slash == nullptr) {
-    std::strcpy(parts->directory, ".");
-  } else if (slash == path) {
-    std::strcpy(parts->directory, "/");
-  } else {
-    const auto length = static_cast<std::size_t>(slash - path);
-    std::memcpy(parts->directory, path, length);
-    parts->directory[length] = '\0';
-  }
+  if (slash == nullptr) return {".", 1, path};
+  if (slash == path) return {"/", 1, slash + 1};
+  return {path, static_cast<std::size_t>(slash - path), slash + 1};
+}
+
+void CopyDirectory(const PathParts& parts, char (&directory)[MAX_PATH]) {
+  std::memcpy(directory, parts.directory, parts.directory_length);
+  directory[parts.directory_length] = '\0';
 }
 
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
@@ -52,6 +50,13 @@ bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
     if (*p == '\\') *p = '/';
   }
   return true;
+}
+
+const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]) {
+  if (std::strchr(path, '\\') == nullptr) {
+    return std::strlen(path) < MAX_PATH ? path : nullptr;
+  }
+  return ToPosixPath(path, buffer) ? buffer : nullptr;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #define KESTRIN_PLATFORM_POSIX_TEXT_H_
 
 #include <array>
+#include <cstddef>
 
 #include "platform/platform.h"
 
@@ -34,16 +35,26 @@ bool HoldsBackslash(const char* name);
 // case of A to Z; a double-byte character matches only itself, byte for byte.
 bool SameCharacter(const char* a, const char* b);
 
-// A POSIX path cut at its last slash: "." for a bare name, "/" at the root.
+// A POSIX path cut at its last slash, without a copy: the directory is the
+// first `directory_length` bytes at `directory` ("." for a bare name, "/" at
+// the root), the name the rest of the path.
 struct PathParts {
-  char directory[MAX_PATH];
-  const char* name;  // points into the path that was cut
+  const char* directory;
+  std::size_t directory_length;
+  const char* name;
 };
-void SplitAtLastSlash(const char* path, PathParts* parts);
+PathParts SplitAtLastSlash(const char* path);
+
+// Copies the directory of `parts`, zero-ended, into `directory`.
+void CopyDirectory(const PathParts& parts, char (&directory)[MAX_PATH]);
 
 // `path` with every separator, backslash or slash, written as a slash.
 // Fails when the result would not fit in MAX_PATH bytes.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
+
+// `path` itself when it holds no backslash, else its POSIX form written into
+// `buffer`; null when the path is MAX_PATH bytes or longer.
+const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]);
 
 }  // namespace platform
 

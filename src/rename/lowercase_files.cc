@@ -15,31 +15,40 @@ void ReportNotRenamed(const char* entry_name) {
             << std::flush;
 }
 
-bool BuildEntryPath(PathText& path, const char* directory_prefix,
-                    const char* name) {
-  return CopyPathText(path, directory_prefix) && AppendPathText(path, name);
+// The directory that every entry's path begins with, measured once per scan.
+struct DirectoryPrefix {
+  const char* text;
+  std::size_t length;
+};
+
+bool BuildEntryPath(char* path, std::size_t size, const DirectoryPrefix& prefix,
+                    const char* name, std::size_t name_length) {
+  if (prefix.length + name_length >= size) return false;
+  std::memcpy(path, prefix.text, prefix.length);
+  std::memcpy(path + prefix.length, name, name_length + 1);
+  return true;
 }
 
 // Returns false when the entry needed a new name and did not get it.
-bool LowercaseEntry(const char* directory_prefix,
+bool LowercaseEntry(const DirectoryPrefix& prefix,
                     const platform::WIN32_FIND_DATAA& record) {
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
 
-  PathText entry_name;
+  const char* entry_name = record.cFileName;
   const std::size_t length =
-      PathTextLength(record.cFileName, sizeof record.cFileName);
+      PathTextLength(entry_name, sizeof record.cFileName);
   if (length == sizeof record.cFileName) return true;  // no name to act on
-  std::memcpy(entry_name, record.cFileName, length + 1);
 
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
   LowercaseAscii(lowercase_name);
-  if (std::strcmp(lowercase_name, entry_name) == 0) return true;
+  if (std::memcmp(lowercase_name, entry_name, length) == 0) return true;
 
   PathText old_path;
   PathText new_path;
-  if (!BuildEntryPath(old_path, directory_prefix, entry_name) ||
-      !BuildEntryPath(new_path, directory_prefix, lowercase_name) ||
+  if (!BuildEntryPath(old_path, sizeof old_path, prefix, entry_name, length) ||
+      !BuildEntryPath(new_path, sizeof new_path, prefix, lowercase_name,
+                      length) ||
       !platform::MoveFileA(old_path, new_path)) {
     ReportNotRenamed(entry_name);
     return false;
@@ -61,9 +70,10 @@ int LowercaseFiles(const char* file_spec) {
       platform::FindFirstFileA(search_pattern, &record);
   if (search == platform::INVALID_HANDLE_VALUE) return kSearchNotBegun;
 
+  const DirectoryPrefix prefix{directory_prefix, std::strlen(directory_prefix)};
   bool every_file_renamed = true;
   do {
-    if (!LowercaseEntry(directory_prefix, record)) every_file_renamed = false;
+    if (!LowercaseEntry(prefix, record)) every_file_renamed = false;
   } while (platform::FindNextFileA(search, &record));
   platform::FindClose(search);
   return every_file_renamed ? kEveryFileRenamed : kSomeFileNotRenamed;

@@ -98,4 +98,19 @@ TEST_F(MoveTest, EachRenameStaysInItsOwnDirectory) {
   EXPECT_FALSE(dir_.Exists("two/b"));
 }
 
+// The directory kept open from the last rename is not taken for another
+// whose path begins with the same bytes.
+TEST_F(MoveTest, ADirectoryIsNotMistakenForOneThatExtendsIt) {
+  for (const char* directory : {"d", "dd"}) {
+    ASSERT_EQ(mkdir((dir_ / directory).c_str(), 0700), 0);
+    dir_.WriteFile(std::string(directory) + "/A", directory);
+  }
+  EXPECT_TRUE(Move("dd/A", "dd/a"));
+  EXPECT_TRUE(Move("d/A", "d/a"));
+  EXPECT_EQ(dir_.ReadFile("dd/a"), "dd");
+  EXPECT_EQ(dir_.ReadFile("d/a"), "d");
+  EXPECT_FALSE(dir_.Exists("dd/A"));
+  EXPECT_FALSE(dir_.Exists("d/A"));
+}
+
 }  // namespace
