@@ -30,6 +30,11 @@ struct Renaming {
   const char* to;
 };
 
+bool SameDirectory(const PathParts& a, const PathParts& b) {
+  return a.directory_length == b.directory_length &&
+         std::memcmp(a.directory, b.directory, a.directory_length) == 0;
+}
+
 // A rename by path costs the kernel a lookup of every component of the
 // directory; the directory of the last rename stays open for the next one.
 // Should the directory be moved meanwhile, the renames stay in the one that
@@ -42,8 +47,7 @@ class OpenDirectory {
 
   // The descriptor of the directory of `parts`, or -1.
   int For(const PathParts& parts) {
-    if (fd_ >= 0 && parts.directory_length == length_ &&
-        std::memcmp(parts.directory, path_, length_) == 0) {
+    if (fd_ >= 0 && SameDirectory(parts, {path_, length_, nullptr})) {
       return fd_;
     }
     if (fd_ >= 0) close(fd_);
@@ -157,11 +161,6 @@ bool ChangeCaseOnly(const Renaming& renaming) {
   if (RenameIfFree(renaming, temporary, renaming.to)) return true;
   RenameIfFree(renaming, temporary, renaming.from);
   return false;
-}
-
-bool SameDirectory(const PathParts& a, const PathParts& b) {
-  return a.directory_length == b.directory_length &&
-         std::memcmp(a.directory, b.directory, a.directory_length) == 0;
 }
 
 }  // namespace
