@@ -6,8 +6,16 @@ namespace {
 
 FakePlatform g_fake;
 int g_search_token;  // the address stands for the one open search
+int g_lookup_token;  // and this one for a search without wildcards on disk
+
+constexpr char kDiskDirectory[] = "D:\\work\\";
 
 platform::HANDLE SearchHandle() { return &g_search_token; }
+platform::HANDLE LookupHandle() { return &g_lookup_token; }
+
+bool IsOpenHandle(platform::HANDLE search) {
+  return search == SearchHandle() || search == LookupHandle();
+}
 
 // Copies the way the platform would, Win32 semantics for the length.
 platform::DWORD CopyOut(const std::string& text, platform::DWORD length,
@@ -17,16 +25,103 @@ platform::DWORD CopyOut(const std::string& text, platform::DWORD length,
   return static_cast<platform::DWORD>(text.size());
 }
 
+void Fill(platform::WIN32_FIND_DATAA* record, platform::DWORD attributes,
+          const std::string& name) {
+  record->dwFileAttributes = attributes;
+  std::memset(record->cFileName, 0, sizeof record->cFileName);
+  std::memcpy(record->cFileName, name.c_str(), name.size() + 1);
+}
+
 bool Deliver(platform::WIN32_FIND_DATAA* record) {
-  if (g_fake.next_entry >= g_fake.entries.size()) return false;
+  if (g_fake.next_entry >= g_fake.entries.size()) {
+    g_fake.last_error = platform::ERROR_NO_MORE_FILES;
+    return false;
+  }
   if (static_cast<int>(g_fake.next_entry) == g_fake.find_next_fails_at) {
+    g_fake.last_error = g_fake.find_next_error;
     return false;
   }
   const FakeEntry& entry = g_fake.entries[g_fake.next_entry++];
-  record->dwFileAttributes = entry.attributes;
-  std::memset(record->cFileName, 0, sizeof record->cFileName);
-  std::memcpy(record->cFileName, entry.name.c_str(), entry.name.size() + 1);
+  Fill(record, entry.attributes, entry.name);
   return true;
+}
+
+std::string Folded(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// The name on disk that `name` finds: itself, or where the disk ignores
+// case, another that differs only in case. Empty when none.
+std::string NameOnDisk(const std::string& name, bool ignoring_case) {
+  if (g_fake.disk.files.count(name) != 0) return name;
+  if (!ignoring_case) return "";
+  for (const auto& file : g_fake.disk.files) {
+    if (Folded(file.first) == Folded(name)) return file.first;
+  }
+  return "";
+}
+
+bool OnDisk(const std::string& path, std::string* name) {
+  if (path.rfind(kDiskDirectory, 0) != 0) return false;
+  *name = path.substr(sizeof kDiskDirectory - 1);
+  return true;
+}
+
+platform::BOOL Fail(platform::DWORD error) {
+  g_fake.last_error = error;
+  return 0;
+}
+
+platform::BOOL MoveOnDisk(const std::string& from_path,
+                          const std::string& to_path) {
+  FakeDisk& disk = g_fake.disk;
+  if (disk.failing_moves.count(disk.moves++) != 0) {
+    return Fail(platform::ERROR_ACCESS_DENIED);
+  }
+  std::string from;
+  std::string to;
+  if (!OnDisk(from_path, &from) || !OnDisk(to_path, &to)) {
+    return Fail(platform::ERROR_PATH_NOT_FOUND);
+  }
+  const std::string source = NameOnDisk(from, disk.ignores_case);
+  if (source.empty()) return Fail(platform::ERROR_FILE_NOT_FOUND);
+  const std::string taken = NameOnDisk(to, disk.ignores_case);
+  if (taken == source && taken != to) {
+    if (disk.case_only == CaseOnlyRename::kRefusesAsTaken) {
+      return Fail(platform::ERROR_ALREADY_EXISTS);
+    }
+    if (disk.case_only == CaseOnlyRename::kReportsButKeepsOldName) return 1;
+  } else if (!taken.empty()) {
+    return Fail(platform::ERROR_ALREADY_EXISTS);
+  }
+  const std::string contents = disk.files[source];
+  disk.files.erase(source);
+  disk.files[to] = contents;
+  return 1;
+}
+
+// Whatever the disk's own rule, a lookup finds a name in another case, as
+// the Win32 matching does.
+platform::HANDLE LookUp(const char* pattern,
+                        platform::WIN32_FIND_DATAA* record) {
+  std::string found;
+  if (!g_fake.disk.in_use) {
+    const std::string path = pattern;
+    if (g_fake.renamed_to.count(path) != 0) {
+      found = path.substr(path.rfind('\\') + 1);
+    }
+  } else if (std::string name; OnDisk(pattern, &name)) {
+    found = NameOnDisk(name, true);
+  }
+  if (found.empty()) {
+    g_fake.last_error = platform::ERROR_FILE_NOT_FOUND;
+    return platform::INVALID_HANDLE_VALUE;
+  }
+  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found);
+  return LookupHandle();
 }
 
 }  // namespace
@@ -58,30 +153,41 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer) {
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   g_fake.calls.push_back(std::string("FindFirstFileA ") + pattern);
+  if (g_fake.scan_open) return LookUp(pattern, record);
   g_fake.next_entry = 0;
   if (g_fake.find_first_fails || !Deliver(record)) return INVALID_HANDLE_VALUE;
+  g_fake.scan_open = true;
   return SearchHandle();
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
-  g_fake.calls.push_back(search == SearchHandle() ? "FindNextFileA"
-                                                  : "FindNextFileA bad handle");
+  g_fake.calls.push_back(IsOpenHandle(search) ? "FindNextFileA"
+                                              : "FindNextFileA bad handle");
+  if (search == LookupHandle()) return Fail(ERROR_NO_MORE_FILES);
   return Deliver(record) ? 1 : 0;
 }
 
 BOOL FindClose(HANDLE search) {
-  g_fake.calls.push_back(search == SearchHandle() ? "FindClose"
-                                                  : "FindClose bad handle");
+  g_fake.calls.push_back(IsOpenHandle(search) ? "FindClose"
+                                              : "FindClose bad handle");
+  if (search == SearchHandle()) g_fake.scan_open = false;
   return 1;
 }
 
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
   g_fake.calls.push_back(std::string("MoveFileA ") + existing_path + " " +
                          new_path);
-  return g_fake.every_move_fails || g_fake.moves_failing.count(existing_path)
-             ? 0
-             : 1;
+  if (g_fake.every_move_fails || g_fake.moves_failing.count(existing_path)) {
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  if (g_fake.disk.in_use) return MoveOnDisk(existing_path, new_path);
+  g_fake.renamed_to.insert(new_path);
+  return 1;
 }
+
+DWORD GetLastError() { return g_fake.last_error; }
+
+DWORD GetCurrentProcessId() { return kFakeProcessId; }
 
 UINT GetACP() { return g_fake.code_page; }
 
@@ -91,5 +197,9 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   *info = g_fake.code_page_info;
   return 1;
 }
+
+void HoldTerminationRequests() { g_fake.calls.push_back("Hold"); }
+
+void ReleaseTerminationRequests() { g_fake.calls.push_back("Release"); }
 
 }  // namespace platform

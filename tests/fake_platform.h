@@ -15,6 +15,27 @@ struct FakeEntry {
   std::string name;
 };
 
+// How a platform treats a rename whose new name differs from the old one
+// only in case, on a file system that ignores case.
+enum class CaseOnlyRename {
+  kMakes,                  // Windows on NTFS or FAT
+  kRefusesAsTaken,         // the POSIX stand-in: the new name finds the file
+  kReportsButKeepsOldName  // Wine 8
+};
+
+// The files of the one directory D:\work\, for the renames to act on. A
+// search made while the scan is open looks here, the way Win32 does: the
+// entry of exactly that name where there is one, else one that matches it
+// without regard to case.
+struct FakeDisk {
+  bool in_use = false;
+  std::map<std::string, std::string> files;  // name, contents
+  bool ignores_case = false;
+  CaseOnlyRename case_only = CaseOnlyRename::kMakes;
+  std::set<int> failing_moves;  // by the count of MoveFileA calls, from 0
+  int moves = 0;
+};
+
 struct FakePlatform {
   // GetFullPathNameA gives the mapped text for a path, or else joins a
   // relative path to the current directory with a backslash.
@@ -25,17 +46,26 @@ struct FakePlatform {
 
   std::vector<FakeEntry> entries;  // what the search delivers, in order
   bool find_first_fails = false;
-  int find_next_fails_at = -1;         // index of the entry it withholds
-  std::set<std::string> moves_failing; // by existing path
+  int find_next_fails_at = -1;  // index of the entry it withholds
+  platform::DWORD find_next_error = platform::ERROR_NO_MORE_FILES;
+  std::set<std::string> moves_failing;  // by existing path
   bool every_move_fails = false;
+  FakeDisk disk;
 
   platform::UINT code_page = 1252;
   platform::CPINFO code_page_info{1, {'?', 0}, {}};
   bool code_page_info_fails = false;
 
+  platform::DWORD last_error = 0;
   std::vector<std::string> calls;
   std::size_t next_entry = 0;
+  bool scan_open = false;
+  // Without a disk, a rename is made whenever it succeeds: a search made
+  // while the scan is open finds the new names that renames gave.
+  std::set<std::string> renamed_to;
 };
+
+constexpr platform::DWORD kFakeProcessId = 42;
 
 // The one fake the calls act on; Reset() before each test.
 FakePlatform& Fake();

@@ -46,6 +46,8 @@ TEST_F(LowercaseFilesTest, RenamesOnlyPlainFilesThatHoldCapitals) {
             (Calls{"GetFullPathNameA *.TXT 260", "FindFirstFileA D:\\work\\*.TXT",
                    "FindNextFileA", "FindNextFileA",
                    "MoveFileA D:\\work\\README.TXT D:\\work\\readme.txt",
+                   // The first rename of a run is looked up: was it made?
+                   "FindFirstFileA D:\\work\\readme.txt", "FindClose",
                    "FindNextFileA", "FindNextFileA", "FindNextFileA",
                    "FindNextFileA", "FindClose"}));
 }
@@ -100,7 +102,10 @@ TEST_F(LowercaseFilesTest, NewNameLowersOnlyAToZ) {
         c.lowercase.empty()
             ? Calls{}
             : Calls{"MoveFileA D:\\work\\" + c.name + " D:\\work\\" + c.lowercase};
-    const Calls moves(Fake().calls.begin() + 2, Fake().calls.end() - 2);
+    Calls moves;
+    for (const std::string& call : Fake().calls) {
+      if (call.rfind("MoveFileA", 0) == 0) moves.push_back(call);
+    }
     EXPECT_EQ(moves, expected_moves);
   }
 }
@@ -113,7 +118,8 @@ TEST_F(LowercaseFilesTest, FailedRenameIsReportedAndTheScanGoesOn) {
   EXPECT_EQ(Run("*.TXT"), kSomeFileNotRenamed);
   EXPECT_EQ(errors_, "Unable to lowercase A.TXT.\nUnable to lowercase C.TXT.\n");
   EXPECT_EQ(Fake().calls.back(), "FindClose");
-  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 1);  // a move and a next each
+  // A move and a next each, and the lookup after the first rename made.
+  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1);
 }
 
 TEST_F(LowercaseFilesTest, NothingMatchingMeansNoOutputAndNoClose) {
@@ -138,14 +144,36 @@ TEST_F(LowercaseFilesTest, UnresolvableSpecSearchesNothing) {
   EXPECT_EQ(errors_, "");
 }
 
-TEST_F(LowercaseFilesTest, EndOfEntriesOrFailedNextEndsTheScanAlike) {
-  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A"}, {FILE_ATTRIBUTE_ARCHIVE, "B"}};
-  Fake().find_next_fails_at = 1;
-  EXPECT_EQ(Run("*"), kEveryFileRenamed);
-  EXPECT_EQ(Fake().calls,
-            (Calls{"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*",
-                   "MoveFileA D:\\work\\A D:\\work\\a", "FindNextFileA",
-                   "FindClose"}));
+// Only the end of the entries ends a scan well: one that breaks off leaves
+// files unseen, and says so by naming the search pattern.
+TEST_F(LowercaseFilesTest, ScanThatBreaksOffIsAFailure) {
+  struct EndCase {
+    platform::DWORD error;
+    int status;
+    std::string errors;
+  };
+  const EndCase cases[] = {
+      {platform::ERROR_NO_MORE_FILES, kEveryFileRenamed, ""},
+      {platform::ERROR_GEN_FAILURE, kSomeFileNotRenamed,
+       "Unable to lowercase D:\\work\\*.\n"},
+      {platform::ERROR_ACCESS_DENIED, kSomeFileNotRenamed,
+       "Unable to lowercase D:\\work\\*.\n"},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    ResetFake();
+    Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "A"},
+                      {FILE_ATTRIBUTE_ARCHIVE, "B"}};
+    Fake().find_next_fails_at = 1;
+    Fake().find_next_error = c.error;
+    EXPECT_EQ(Run("*"), c.status);
+    EXPECT_EQ(errors_, c.errors);
+    EXPECT_EQ(Fake().calls,
+              (Calls{"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*",
+                     "MoveFileA D:\\work\\A D:\\work\\a",
+                     "FindFirstFileA D:\\work\\a", "FindClose",
+                     "FindNextFileA", "FindClose"}));
+  }
 }
 
 TEST_F(LowercaseFilesTest, SearchOfTheDirectoryItselfRenamesNothing) {
@@ -176,7 +204,7 @@ TEST_F(LowercaseFilesTest, PathsMustFitIn259Bytes) {
   EXPECT_EQ(errors_, "Unable to lowercase " + too_long + ".\n");
   EXPECT_EQ(Fake().calls.at(2), "MoveFileA " + directory + fits + " " +
                                     directory + std::string(fits.size(), 'f'));
-  EXPECT_EQ(Fake().calls.size(), 6u);
+  EXPECT_EQ(Fake().calls.size(), 8u);  // with the lookup after the first
 }
 
 // Under code page 932 a trail byte in A to Z belongs to its character.
@@ -221,9 +249,15 @@ TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
     EXPECT_EQ(errors_, "Unable to lowercase " + names[failing] + ".\n");
 
     Calls expected = {"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*"};
+    bool looked_up = false;
     for (const std::string& name : names) {
-      expected.push_back("MoveFileA D:\\work\\" + name + " D:\\work\\" +
-                         std::string(1, static_cast<char>(name[0] + 32)));
+      const std::string lower(1, static_cast<char>(name[0] + 32));
+      expected.push_back("MoveFileA D:\\work\\" + name + " D:\\work\\" + lower);
+      if (name != names[failing] && !looked_up) {
+        expected.push_back("FindFirstFileA D:\\work\\" + lower);
+        expected.push_back("FindClose");
+        looked_up = true;
+      }
       expected.push_back("FindNextFileA");
     }
     expected.push_back("FindClose");
@@ -239,8 +273,11 @@ TEST_F(LowercaseFilesTest, NextFailingInTheMiddleKeepsEarlierFailures) {
                     {FILE_ATTRIBUTE_ARCHIVE, "C"}};
   Fake().every_move_fails = true;
   Fake().find_next_fails_at = 2;
+  Fake().find_next_error = platform::ERROR_GEN_FAILURE;
   EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
-  EXPECT_EQ(errors_, "Unable to lowercase A.\nUnable to lowercase B.\n");
+  EXPECT_EQ(errors_,
+            "Unable to lowercase A.\nUnable to lowercase B.\n"
+            "Unable to lowercase D:\\work\\*.\n");
   EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "FindClose"),
             1);
   EXPECT_EQ(Fake().calls.back(), "FindClose");

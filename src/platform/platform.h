@@ -25,6 +25,21 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
+// The last-error codes that the program tells apart, and those the POSIX
+// stand-in reports.
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+
 // The all-ones handle, as Win32 defines it; the scan returns it as -1.
 // That value is the interface, so the cast that makes it stays.
 inline void* const INVALID_HANDLE_VALUE =
@@ -56,8 +71,19 @@ BOOL FindClose(HANDLE search);
 
 BOOL MoveFileA(const char* existing_path, const char* new_path);
 
+// Why the last call that failed did so; read right after that call.
+DWORD GetLastError();
+
+DWORD GetCurrentProcessId();
+
 UINT GetACP();
 BOOL GetCPInfo(UINT code_page, CPINFO* info);
+
+// Between these two calls a request to end the process (a signal on POSIX,
+// a console control event on Win32) waits; once released, it ends the
+// process as it would have. Used while a file is between two names.
+void HoldTerminationRequests();
+void ReleaseTerminationRequests();
 
 }  // namespace platform
 

@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/posix_last_error.h"
 #include "platform/posix_text.h"
 #include "platform/posix_wildcard.h"
 
@@ -15,9 +18,17 @@ namespace platform {
 namespace {
 
 struct Search {
-  DIR* directory;
+  DIR* entries;
+  int directory_fd;  // what every lookup of this search goes through
+  bool exhausted;    // a pattern without wildcards has had its one entry
+  char directory[MAX_PATH];
+  std::size_t directory_length;
   char pattern[MAX_PATH];
 };
+
+// The first search opened, until it is closed: the program's scan. A
+// lookup that the program makes while scanning goes through its descriptor.
+const Search* g_directory_being_read = nullptr;
 
 bool HoldsWildcard(const char* text) {
   return std::strpbrk(text, "*?") != nullptr;
@@ -29,84 +40,231 @@ DWORD AttributesOfType(mode_t type) {
   return FILE_ATTRIBUTE_SYSTEM;  // FIFO, socket or device
 }
 
-// The type that the directory read gave, or, where it gave none or a link,
-// the type of what the entry leads to. A dangling link is a plain file: the
-// rename moves the link itself.
-mode_t TypeOf(DIR* directory, const dirent& entry) {
-  switch (entry.d_type) {
+mode_t TypeOfDirectoryEntry(unsigned char type) {
+  switch (type) {
     case DT_REG: return S_IFREG;
     case DT_DIR: return S_IFDIR;
     case DT_FIFO: return S_IFIFO;
     case DT_SOCK: return S_IFSOCK;
     case DT_CHR: return S_IFCHR;
     case DT_BLK: return S_IFBLK;
-    default: break;
+    default: return 0;
   }
+}
+
+// The type of what a link or an entry of unknown type leads to. A dangling
+// link is a plain file: the rename moves the link itself.
+mode_t TypeFollowingLinks(int directory_fd, const char* name) {
   struct stat status;
-  if (fstatat(dirfd(directory), entry.d_name, &status, 0) == 0) {
+  if (fstatat(directory_fd, name, &status, 0) == 0) {
     return status.st_mode & S_IFMT;
   }
   return S_IFLNK;
 }
 
-DWORD AttributesOf(DIR* directory, const dirent& entry) {
-  DWORD attributes = AttributesOfType(TypeOf(directory, entry));
-  if (entry.d_name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
+DWORD AttributesOf(const char* name, mode_t type) {
+  DWORD attributes = AttributesOfType(type);
+  if (name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
   return attributes;
 }
 
+void Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
+  record->dwFileAttributes = attributes;
+  std::memcpy(record->cFileName, name, std::strlen(name) + 1);
+}
+
+bool Deliverable(const char* name) {
+  return std::strlen(name) < sizeof WIN32_FIND_DATAA::cFileName &&
+         !HoldsBackslash(name);
+}
+
+// The next entry that the directory read gives, or null with the last
+// error set: ERROR_NO_MORE_FILES at the end, another code when the read
+// itself failed.
+const dirent* ReadEntry(DIR* entries) {
+  errno = 0;
+  const dirent* entry = readdir(entries);
+  if (entry == nullptr) {
+    if (errno == 0) {
+      SetLastErrorCode(ERROR_NO_MORE_FILES);
+    } else {
+      SetLastErrorFromErrno(errno);
+    }
+  }
+  return entry;
+}
+
 bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
-  while (const dirent* entry = readdir(search.directory)) {
-    if (HoldsBackslash(entry->d_name) ||
+  if (search.exhausted) {
+    SetLastErrorCode(ERROR_NO_MORE_FILES);
+    return false;
+  }
+  while (const dirent* entry = ReadEntry(search.entries)) {
+    if (!Deliverable(entry->d_name) ||
         !MatchesWildcard(search.pattern, entry->d_name)) {
       continue;
     }
-    const std::size_t length = std::strlen(entry->d_name);
-    if (length >= sizeof record->cFileName) continue;
-    record->dwFileAttributes = AttributesOf(search.directory, *entry);
-    std::memcpy(record->cFileName, entry->d_name, length + 1);
+    mode_t type = TypeOfDirectoryEntry(entry->d_type);
+    if (type == 0) type = TypeFollowingLinks(search.directory_fd, entry->d_name);
+    Deliver(entry->d_name, AttributesOf(entry->d_name, type), record);
     return true;
   }
   return false;
 }
 
-}  // namespace
+// `name` with each letter A to Z and a to z in the other case; false when
+// it holds no such letter, so that no other name can match it.
+bool OtherCaseOf(const char* name, char (&other)[MAX_PATH]) {
+  bool flipped = false;
+  std::size_t i = 0;
+  while (name[i] != '\0') {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter && CharacterBytes(name + i) == 1) {
+      other[i++] = static_cast<char>(c ^ ('a' - 'A'));
+      flipped = true;
+      continue;
+    }
+    for (int byte = CharacterBytes(name + i); byte > 0; --byte, ++i) {
+      other[i] = name[i];
+    }
+  }
+  other[i] = '\0';
+  return flipped;
+}
 
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
+// Whether `name` itself is an entry and no other entry can match it: it
+// holds no letter, or its other-case form finds nothing. Then the one
+// lookup answers for a directory of any size. A file system that ignores
+// case finds the other-case form too, and the directory is read.
+bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
+  struct stat status;
+  if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  char other[MAX_PATH];
+  if (OtherCaseOf(name, other) &&
+      fstatat(directory_fd, other, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return false;
+  }
+  *type = status.st_mode & S_IFMT;
+  if (S_ISLNK(*type)) *type = TypeFollowingLinks(directory_fd, name);
+  return true;
+}
+
+// A pattern without wildcards finds one entry, as on Win32: the entry of
+// exactly that name when there is one, else the first that matches it
+// without regard to case.
+bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
+  mode_t type = 0;
+  if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
+    Deliver(search.pattern, AttributesOf(search.pattern, type), record);
+    return true;
+  }
+  WIN32_FIND_DATAA first_match;
+  bool matched = false;
+  while (NextMatch(search, record)) {
+    if (std::strcmp(record->cFileName, search.pattern) == 0) return true;
+    if (!matched) first_match = *record;
+    matched = true;
+  }
+  if (GetLastError() != ERROR_NO_MORE_FILES) return false;
+  if (!matched) SetLastErrorCode(ERROR_FILE_NOT_FOUND);
+  if (matched) *record = first_match;
+  return matched;
+}
+
+// A descriptor of its own for the directory of `parts`: one that the scan
+// reads is opened through the scan's descriptor, any other by its path.
+int OpenDirectory(const PathParts& parts, const char* directory) {
+  const int being_read = DescriptorOfDirectoryBeingRead(parts);
+  const int fd =
+      being_read >= 0
+          ? openat(being_read, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+          : open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) SetLastErrorCode(ERROR_PATH_NOT_FOUND);
+  return fd;
+}
+
+Search* OpenSearch(const char* pattern) {
   // The directory part is opened as it stands, the last part matched.
   char posix_pattern[MAX_PATH];
-  if (!ToPosixPath(pattern, posix_pattern)) return INVALID_HANDLE_VALUE;
+  if (!ToPosixPath(pattern, posix_pattern)) {
+    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
   const PathParts parts = SplitAtLastSlash(posix_pattern);
-  char directory[MAX_PATH];
-  CopyDirectory(parts, directory);
-  if (parts.name[0] == '\0' || HoldsWildcard(directory)) {
+  auto* search = new (std::nothrow) Search;
+  if (search == nullptr) {
+    SetLastErrorCode(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  CopyDirectory(parts, search->directory);
+  search->directory_length = parts.directory_length;
+  std::memcpy(search->pattern, parts.name, std::strlen(parts.name) + 1);
+  search->entries = nullptr;
+  search->directory_fd = -1;
+  search->exhausted = false;
+  if (parts.name[0] == '\0' || HoldsWildcard(search->directory)) {
+    SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
+                                           : ERROR_INVALID_NAME);
+    delete search;
+    return nullptr;
+  }
+  const int fd = OpenDirectory(parts, search->directory);
+  search->entries = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (search->entries == nullptr) {
+    if (fd >= 0) close(fd);
+    delete search;
+    return nullptr;
+  }
+  search->directory_fd = dirfd(search->entries);
+  return search;
+}
+
+}  // namespace
+
+int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
+  const Search* search = g_directory_being_read;
+  if (search == nullptr || search->directory_length != parts.directory_length ||
+      std::memcmp(search->directory, parts.directory, parts.directory_length) !=
+          0) {
+    return -1;
+  }
+  return search->directory_fd;
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
+  Search* search = OpenSearch(pattern);
+  if (search == nullptr) return INVALID_HANDLE_VALUE;
+  const bool found = HoldsWildcard(search->pattern)
+                         ? NextMatch(*search, record)
+                         : FindOneEntry(*search, record);
+  if (!found) {
+    const DWORD error = GetLastError();
+    FindClose(search);
+    SetLastErrorCode(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND
+                                                  : error);
     return INVALID_HANDLE_VALUE;
   }
-  DIR* opened = opendir(directory);
-  if (opened == nullptr) return INVALID_HANDLE_VALUE;
-  auto* state = new (std::nothrow) Search;
-  if (state == nullptr) {
-    closedir(opened);
-    return INVALID_HANDLE_VALUE;
-  }
-  state->directory = opened;
-  std::memcpy(state->pattern, parts.name, std::strlen(parts.name) + 1);
-  if (!NextMatch(*state, record)) {
-    FindClose(state);
-    return INVALID_HANDLE_VALUE;
-  }
-  return state;
+  search->exhausted = !HoldsWildcard(search->pattern);
+  if (g_directory_being_read == nullptr) g_directory_being_read = search;
+  return search;
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
-  if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
+  if (search == nullptr || search == INVALID_HANDLE_VALUE) {
+    SetLastErrorCode(ERROR_INVALID_NAME);
+    return 0;
+  }
   return NextMatch(*static_cast<Search*>(search), record) ? 1 : 0;
 }
 
 BOOL FindClose(HANDLE search) {
   if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
   auto* state = static_cast<Search*>(search);
-  const bool closed = closedir(state->directory) == 0;
+  if (g_directory_being_read == state) g_directory_being_read = nullptr;
+  const bool closed = closedir(state->entries) == 0;
   delete state;
   return closed ? 1 : 0;
 }

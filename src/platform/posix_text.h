@@ -52,6 +52,12 @@ void CopyDirectory(const PathParts& parts, char (&directory)[MAX_PATH]);
 // Fails when the result would not fit in MAX_PATH bytes.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
 
+// The descriptor of the directory that the open search reads, when `parts`
+// names that same directory by the same text; -1 otherwise. Renames and
+// lookups there go through it, so that what is read and what is renamed
+// stay one directory even if its path is made to lead elsewhere meanwhile.
+int DescriptorOfDirectoryBeingRead(const PathParts& parts);
+
 // `path` itself when it holds no backslash, else its POSIX form written into
 // `buffer`; null when the path is MAX_PATH bytes or longer.
 const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]);

@@ -19,6 +19,24 @@ static_assert(sizeof(platform::CPINFO) == sizeof(::CPINFO),
 
 namespace {
 
+// Win32 path parsing drops the dots and blanks that end a path, so a path
+// to such an entry names another file, or none.
+bool EndsInDotOrBlank(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
+}
+
+// Held while a file is between two names. A console control event waits
+// for it in the handler's own thread, then goes on to the default handler,
+// which ends the process.
+CRITICAL_SECTION g_between_names;
+bool g_between_names_ready = false;
+
+BOOL WINAPI WaitForFileBetweenNames(DWORD /*event*/) {
+  ::EnterCriticalSection(&g_between_names);
+  return FALSE;
+}
+
 void CopyRecord(const ::WIN32_FIND_DATAA& native, WIN32_FIND_DATAA* record) {
   record->dwFileAttributes = native.dwFileAttributes;
   std::memcpy(record->cFileName, native.cFileName, sizeof record->cFileName);
@@ -52,8 +70,16 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
 BOOL FindClose(HANDLE search) { return ::FindClose(search); }
 
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
+  if (EndsInDotOrBlank(existing_path) || EndsInDotOrBlank(new_path)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
   return ::MoveFileA(existing_path, new_path);
 }
+
+DWORD GetLastError() { return ::GetLastError(); }
+
+DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
 UINT GetACP() { return ::GetACP(); }
 
@@ -64,6 +90,19 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   std::memcpy(info->DefaultChar, native.DefaultChar, sizeof info->DefaultChar);
   std::memcpy(info->LeadByte, native.LeadByte, sizeof info->LeadByte);
   return 1;
+}
+
+void HoldTerminationRequests() {
+  if (!g_between_names_ready) {
+    ::InitializeCriticalSection(&g_between_names);
+    ::SetConsoleCtrlHandler(WaitForFileBetweenNames, TRUE);
+    g_between_names_ready = true;
+  }
+  ::EnterCriticalSection(&g_between_names);
+}
+
+void ReleaseTerminationRequests() {
+  ::LeaveCriticalSection(&g_between_names);
 }
 
 }  // namespace platform

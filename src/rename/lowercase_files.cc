@@ -4,14 +4,21 @@
 #include <iostream>
 
 #include "platform/platform.h"
+#include "rename/case_change.h"
 #include "rename/lead_bytes.h"
 #include "rename/path_text.h"
 #include "rename/search_spec.h"
 
 namespace {
 
+// Also names a search pattern, when the scan broke off.
 void ReportNotRenamed(const char* entry_name) {
   std::cerr << "Unable to lowercase " << entry_name << "." << '\n'
+            << std::flush;
+}
+
+void ReportLeftUnder(const char* entry_name, const char* temporary_name) {
+  std::cerr << entry_name << " is now named " << temporary_name << "." << '\n'
             << std::flush;
 }
 
@@ -30,7 +37,7 @@ bool BuildEntryPath(char* path, std::size_t size, const DirectoryPrefix& prefix,
 }
 
 // Returns false when the entry needed a new name and did not get it.
-bool LowercaseEntry(const DirectoryPrefix& prefix,
+bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
                     const platform::WIN32_FIND_DATAA& record) {
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
 
@@ -48,12 +55,20 @@ bool LowercaseEntry(const DirectoryPrefix& prefix,
   PathText new_path;
   if (!BuildEntryPath(old_path, sizeof old_path, prefix, entry_name, length) ||
       !BuildEntryPath(new_path, sizeof new_path, prefix, lowercase_name,
-                      length) ||
-      !platform::MoveFileA(old_path, new_path)) {
+                      length)) {
     ReportNotRenamed(entry_name);
     return false;
   }
-  return true;
+  const CaseChangeNames names{prefix.text, prefix.length, entry_name,
+                              lowercase_name, length, old_path, new_path};
+  PathText temporary_path;
+  const CaseChangeResult result = ChangeCase(run, names, temporary_path);
+  if (result == CaseChangeResult::kChanged) return true;
+  ReportNotRenamed(entry_name);
+  if (result == CaseChangeResult::kLeftUnderTemporaryName) {
+    ReportLeftUnder(entry_name, temporary_path + prefix.length);
+  }
+  return false;
 }
 
 }  // namespace
@@ -71,10 +86,16 @@ int LowercaseFiles(const char* file_spec) {
   if (search == platform::INVALID_HANDLE_VALUE) return kSearchNotBegun;
 
   const DirectoryPrefix prefix{directory_prefix, std::strlen(directory_prefix)};
+  CaseChangeRun run;
   bool every_file_renamed = true;
   do {
-    if (!LowercaseEntry(prefix, record)) every_file_renamed = false;
+    if (!LowercaseEntry(run, prefix, record)) every_file_renamed = false;
   } while (platform::FindNextFileA(search, &record));
+  // The scan that breaks off leaves the files after it unseen.
+  if (platform::GetLastError() != platform::ERROR_NO_MORE_FILES) {
+    ReportNotRenamed(search_pattern);
+    every_file_renamed = false;
+  }
   platform::FindClose(search);
   return every_file_renamed ? kEveryFileRenamed : kSomeFileNotRenamed;
 }

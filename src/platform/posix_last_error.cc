@@ -1,0 +1,52 @@
+#include "platform/posix_last_error.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+DWORD g_last_error = 0;
+
+struct ErrnoCode {
+  int error;
+  DWORD code;
+};
+
+constexpr ErrnoCode kErrnoCodes[] = {
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},
+    {EROFS, ERROR_ACCESS_DENIED},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EEXIST, ERROR_ALREADY_EXISTS},
+    {ENOTEMPTY, ERROR_ALREADY_EXISTS},
+    {EISDIR, ERROR_ALREADY_EXISTS},
+    {EBUSY, ERROR_SHARING_VIOLATION},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EINVAL, ERROR_INVALID_NAME},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+};
+
+}  // namespace
+
+void SetLastErrorCode(DWORD code) { g_last_error = code; }
+
+// EIO and whatever else has no nearer Win32 code is a device failure.
+void SetLastErrorFromErrno(int error) {
+  for (const ErrnoCode& known : kErrnoCodes) {
+    if (known.error == error) {
+      g_last_error = known.code;
+      return;
+    }
+  }
+  g_last_error = ERROR_GEN_FAILURE;
+}
+
+DWORD GetLastError() { return g_last_error; }
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+}  // namespace platform

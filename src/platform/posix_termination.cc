@@ -1,0 +1,35 @@
+// The termination signals that a user or a closing terminal sends wait while
+// a file is between two names; unblocked, a pending one takes its usual
+// course. SIGKILL cannot be held: what it leaves is named in the README.
+#include <signal.h>
+
+#include <initializer_list>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+sigset_t g_mask_before_hold;
+
+sigset_t TerminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&signals, signal_number);
+  }
+  return signals;
+}
+
+}  // namespace
+
+void HoldTerminationRequests() {
+  const sigset_t signals = TerminationSignals();
+  sigprocmask(SIG_BLOCK, &signals, &g_mask_before_hold);
+}
+
+void ReleaseTerminationRequests() {
+  sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include "rename/case_change.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char kTemporaryPrefix[] = ".kestrin-";
+constexpr std::size_t kLongestComponent = 255;
+
+// Appends `value` in decimal at `out`; returns the end.
+char* AppendDecimal(char* out, unsigned long value) {
+  char digits[24];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+// The name that a search of `path` finds, which is the entry of exactly that
+// name where there is one. False when the search finds nothing.
+bool NameFoundAt(const char* path, platform::WIN32_FIND_DATAA& record) {
+  const platform::HANDLE search = platform::FindFirstFileA(path, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return false;
+  platform::FindClose(search);
+  record.cFileName[sizeof record.cFileName - 1] = '\0';
+  return true;
+}
+
+bool FoundNameIs(const char* path, const char* name) {
+  platform::WIN32_FIND_DATAA record;
+  return NameFoundAt(path, record) && std::strcmp(record.cFileName, name) == 0;
+}
+
+bool NewNameIsTaken() {
+  const platform::DWORD error = platform::GetLastError();
+  return error == platform::ERROR_ALREADY_EXISTS ||
+         error == platform::ERROR_FILE_EXISTS;
+}
+
+CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
+                                            const CaseChangeNames& names,
+                                            PathText& temporary_path) {
+  if (!MakeTemporaryPath(run, names, temporary_path)) {
+    return CaseChangeResult::kNotChanged;
+  }
+  platform::HoldTerminationRequests();
+  CaseChangeResult result = CaseChangeResult::kNotChanged;
+  if (platform::MoveFileA(names.old_path, temporary_path)) {
+    if (platform::MoveFileA(temporary_path, names.new_path)) {
+      result = CaseChangeResult::kChanged;
+    } else if (!platform::MoveFileA(temporary_path, names.old_path)) {
+      result = CaseChangeResult::kLeftUnderTemporaryName;
+    }
+  }
+  platform::ReleaseTerminationRequests();
+  return result;
+}
+
+// The first case change of the run decides. A rename refused as taken where
+// the new name finds the file itself under its old name: the file system
+// ignores case. A rename reported as done where the new name still finds the
+// old one: the platform did not make it.
+CaseChangeResult DecideFromFirstChange(CaseChangeRun& run,
+                                       const CaseChangeNames& names,
+                                       PathText& temporary_path) {
+  if (!platform::MoveFileA(names.old_path, names.new_path)) {
+    if (!NewNameIsTaken() || !FoundNameIs(names.new_path, names.name)) {
+      return CaseChangeResult::kNotChanged;
+    }
+    run.way = CaseChangeWay::kThroughTemporaryName;
+    return ChangeThroughTemporaryName(run, names, temporary_path);
+  }
+  platform::WIN32_FIND_DATAA record;
+  if (!NameFoundAt(names.new_path, record)) return CaseChangeResult::kChanged;
+  if (std::strcmp(record.cFileName, names.lowercase_name) == 0) {
+    run.way = CaseChangeWay::kDirect;
+  } else if (std::strcmp(record.cFileName, names.name) == 0) {
+    run.way = CaseChangeWay::kThroughTemporaryName;
+    return ChangeThroughTemporaryName(run, names, temporary_path);
+  }
+  return CaseChangeResult::kChanged;
+}
+
+}  // namespace
+
+bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
+                       PathText& temporary_path) {
+  if (run.process_id == 0) run.process_id = platform::GetCurrentProcessId();
+  char name[kLongestComponent + 1];
+  char* end = std::strcpy(name, kTemporaryPrefix) + sizeof kTemporaryPrefix - 1;
+  end = AppendDecimal(end, run.process_id);
+  const std::size_t stem = static_cast<std::size_t>(end - name);
+  const bool carries_new_name =
+      stem + 1 + names.name_length <= kLongestComponent &&
+      names.prefix_length + stem + 1 + names.name_length < platform::MAX_PATH;
+  if (carries_new_name) {
+    *end++ = '-';
+    std::memcpy(end, names.lowercase_name, names.name_length);
+    end += names.name_length;
+  } else {
+    *end++ = '.';
+    end = AppendDecimal(end, ++run.short_temporary_names);
+  }
+  *end = '\0';
+  const std::size_t length = static_cast<std::size_t>(end - name);
+  if (names.prefix_length + length >= platform::MAX_PATH) return false;
+  std::memcpy(temporary_path, names.directory_prefix, names.prefix_length);
+  std::memcpy(temporary_path + names.prefix_length, name, length + 1);
+  return true;
+}
+
+CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
+                            PathText& temporary_path) {
+  switch (run.way) {
+    case CaseChangeWay::kUndecided:
+      return DecideFromFirstChange(run, names, temporary_path);
+    case CaseChangeWay::kThroughTemporaryName:
+      return ChangeThroughTemporaryName(run, names, temporary_path);
+    case CaseChangeWay::kDirect:
+      break;
+  }
+  return platform::MoveFileA(names.old_path, names.new_path)
+             ? CaseChangeResult::kChanged
+             : CaseChangeResult::kNotChanged;
+}

@@ -1,0 +1,53 @@
+// A change of case that the platform may not make directly. A file system
+// that ignores case finds the file itself under its new name and refuses
+// the rename as taken; a platform may also report a case-only rename as
+// done and keep the old name (Wine 8 does). How this run's platform behaves
+// is learnt at its first case change, once: from then on each file takes
+// one rename, or two through a temporary name in the same directory.
+#ifndef KESTRIN_RENAME_CASE_CHANGE_H_
+#define KESTRIN_RENAME_CASE_CHANGE_H_
+
+#include <cstddef>
+
+#include "rename/search_spec.h"
+
+enum class CaseChangeWay { kUndecided, kDirect, kThroughTemporaryName };
+
+// What one scan has learnt; a scan works in one directory, so on one file
+// system.
+struct CaseChangeRun {
+  CaseChangeWay way = CaseChangeWay::kUndecided;
+  unsigned long process_id = 0;  // read when the first temporary name is made
+  unsigned long short_temporary_names = 0;
+};
+
+// One entry's names, and the two paths that the directory prefix makes of
+// them.
+struct CaseChangeNames {
+  const char* directory_prefix;
+  std::size_t prefix_length;
+  const char* name;
+  const char* lowercase_name;
+  std::size_t name_length;
+  const char* old_path;
+  const char* new_path;
+};
+
+enum class CaseChangeResult {
+  kChanged,
+  kNotChanged,             // the file keeps its old name
+  kLeftUnderTemporaryName  // neither step back nor on could be made
+};
+
+// The path of the entry's temporary name: a hidden name without capitals,
+// which no scan renames, that carries the name the file is to bear wherever
+// that fits in 255 bytes and in the path, as ".kestrin-PID-NAME"; else
+// ".kestrin-PID.N". False when not even that fits.
+bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
+                       PathText& temporary_path);
+
+// On kLeftUnderTemporaryName, `temporary_path` is where the file now is.
+CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
+                            PathText& temporary_path);
+
+#endif  // KESTRIN_RENAME_CASE_CHANGE_H_

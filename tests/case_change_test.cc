@@ -1,0 +1,200 @@
+#include "rename/case_change.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_fixture.h"
+#include "rename/lowercase_files.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
+
+std::string At(const std::string& name) { return "D:\\work\\" + name; }
+std::string Move(const std::string& from, const std::string& to) {
+  return "MoveFileA " + At(from) + " " + At(to);
+}
+std::string LookUp(const std::string& name) {
+  return "FindFirstFileA " + At(name);
+}
+
+const std::string kTemporaryA = ".kestrin-42-a.txt";
+const std::string kTemporaryB = ".kestrin-42-b.txt";
+
+struct PolicyCase {
+  const char* why;
+  bool ignores_case;
+  CaseOnlyRename case_only;
+  Files files;                     // before the run; the scan lists each
+  std::set<int> failing_moves;     // by the count of MoveFileA calls
+  Calls calls;                     // after the scan opens, but its own
+  Files files_after;
+  std::string errors;
+  int status;
+};
+
+// What the scan makes of D:\work\* on each kind of platform. Each file
+// must end under its old name or its new one; the calls show that the way
+// is decided once, by the first case change, and how.
+const PolicyCase kPolicyCases[] = {
+    {"a case-sensitive disk: each file one rename, the first looked up",
+     false, CaseOnlyRename::kMakes, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+      Move("B.TXT", "b.txt")},
+     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+    {"Windows: ignores case and makes the change; the first check passes",
+     true, CaseOnlyRename::kMakes, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+      Move("B.TXT", "b.txt")},
+     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+    {"ignores case and refuses the new name as taken: two renames each",
+     true, CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
+      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      "Release"},
+     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+    {"reports the change as made and keeps the old name, as Wine does",
+     true, CaseOnlyRename::kReportsButKeepsOldName,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}}, {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
+      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      "Release"},
+     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+    {"an entry bears the new name exactly (a twin, or a hard link): the "
+     "file keeps its name and the next file decides",
+     false, CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"a.txt", "twin"}, {"B.TXT", "b"}}, {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+      Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
+     {{"A.TXT", "a"}, {"a.txt", "twin"}, {"b.txt", "b"}},
+     "Unable to lowercase A.TXT.\n", kSomeFileNotRenamed},
+    {"a first rename that fails for another cause decides nothing", true,
+     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {0},
+     {Move("A.TXT", "a.txt"), Move("B.TXT", "b.txt"), LookUp("b.txt"),
+      "FindClose", "Hold", Move("B.TXT", kTemporaryB),
+      Move(kTemporaryB, "b.txt"), "Release"},
+     {{"A.TXT", "a"}, {"b.txt", "b"}}, "Unable to lowercase A.TXT.\n",
+     kSomeFileNotRenamed},
+    {"the step to the temporary name fails: the old name stays", true,
+     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {3},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
+      "Hold", Move("B.TXT", kTemporaryB), "Release"},
+     {{"a.txt", "a"}, {"B.TXT", "b"}}, "Unable to lowercase B.TXT.\n",
+     kSomeFileNotRenamed},
+    {"the step to the new name fails: the file goes back", true,
+     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {4},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
+      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      Move(kTemporaryB, "B.TXT"), "Release"},
+     {{"a.txt", "a"}, {"B.TXT", "b"}}, "Unable to lowercase B.TXT.\n",
+     kSomeFileNotRenamed},
+    {"the step back fails too: the output says where the file is", true,
+     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {4, 5},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
+      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      Move(kTemporaryB, "B.TXT"), "Release"},
+     {{"a.txt", "a"}, {kTemporaryB, "b"}},
+     "Unable to lowercase B.TXT.\nB.TXT is now named " + kTemporaryB + ".\n",
+     kSomeFileNotRenamed},
+    {"the first file's own change fails after the decision: it goes back",
+     true, CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}}, {2},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
+      Move(kTemporaryA, "A.TXT"), "Release"},
+     {{"A.TXT", "a"}}, "Unable to lowercase A.TXT.\n", kSomeFileNotRenamed},
+};
+
+class CaseChangeTest : public FakeFixture {};
+
+TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
+  for (const PolicyCase& c : kPolicyCases) {
+    SCOPED_TRACE(c.why);
+    ResetFake();
+    FakeDisk& disk = Fake().disk;
+    disk.in_use = true;
+    disk.ignores_case = c.ignores_case;
+    disk.case_only = c.case_only;
+    disk.files = c.files;
+    disk.failing_moves = c.failing_moves;
+    for (const auto& file : c.files) {
+      Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, file.first});
+    }
+
+    ::testing::internal::CaptureStderr();
+    const int status = LowercaseFiles("*");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(disk.files, c.files_after);
+
+    Calls calls;
+    for (std::size_t i = 2; i + 1 < Fake().calls.size(); ++i) {
+      if (Fake().calls[i] != "FindNextFileA") calls.push_back(Fake().calls[i]);
+    }
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+// The temporary name carries the new one while the name fits in 255 bytes
+// and the path in 259; past that a numbered short form, and past even that
+// no temporary name at all.
+TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
+  struct NameCase {
+    std::size_t prefix_length;
+    std::size_t name_length;
+    std::string expected;  // empty: none fits
+  };
+  const std::string carried = ".kestrin-42-";
+  const NameCase cases[] = {
+      {8, 10, carried + std::string(10, 'n')},
+      {3, 243, carried + std::string(243, 'n')},  // 255 bytes
+      {3, 244, ".kestrin-42.1"},
+      {200, 47, carried + std::string(47, 'n')},  // a path of 259 bytes
+      {200, 48, ".kestrin-42.1"},
+      {246, 48, ".kestrin-42.1"},
+      {247, 48, ""},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.prefix_length) + " and " +
+                 std::to_string(c.name_length));
+    const std::string prefix(c.prefix_length, 'p');
+    const std::string name(c.name_length, 'N');
+    const std::string lowercase(c.name_length, 'n');
+    const CaseChangeNames names{prefix.c_str(), prefix.size(), name.c_str(),
+                                lowercase.c_str(), name.size(), "", ""};
+    CaseChangeRun run;
+    PathText temporary;
+    ASSERT_EQ(MakeTemporaryPath(run, names, temporary), !c.expected.empty());
+    if (!c.expected.empty()) {
+      EXPECT_EQ(std::string(temporary), prefix + c.expected);
+      EXPECT_LT(std::string(temporary).size(), platform::MAX_PATH);
+    }
+  }
+}
+
+TEST_F(CaseChangeTest, ShortTemporaryNamesAreNumberedWithinARun) {
+  const std::string name(250, 'N');
+  const std::string lowercase(250, 'n');
+  const CaseChangeNames names{"D:\\", 3, name.c_str(), lowercase.c_str(),
+                              name.size(), "", ""};
+  CaseChangeRun run;
+  PathText first;
+  PathText second;
+  ASSERT_TRUE(MakeTemporaryPath(run, names, first));
+  ASSERT_TRUE(MakeTemporaryPath(run, names, second));
+  EXPECT_STREQ(first, "D:\\.kestrin-42.1");
+  EXPECT_STREQ(second, "D:\\.kestrin-42.2");
+}
+
+}  // namespace
