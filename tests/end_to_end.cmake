@@ -4,9 +4,8 @@ set(KESTRIN_PYTEST ${KESTRIN_PYTHON} -m pytest -q -p no:cacheprovider
 set(e2e ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 
 if(CMAKE_CROSSCOMPILING)
-  # Wine cannot show a case-only rename, so the rename table stays native.
   add_test(NAME end_to_end
-    COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_renames.py
+    COMMAND ${KESTRIN_PYTEST} ${e2e}
             --kestrin $<TARGET_FILE:kestrin>
             --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   kestrin_under_wine(end_to_end)

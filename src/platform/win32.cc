@@ -26,13 +26,44 @@ bool EndsInDotOrBlank(const char* path) {
   return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
 }
 
+char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && FoldCase(*a) == FoldCase(*b); ++a, ++b) {
+  }
+  return FoldCase(*a) == FoldCase(*b);
+}
+
+// Wine renames what a symbolic link leads to, wherever that is, and not the
+// link. A rename to another name is made only for a file that its own path
+// opens; that is all the program's renames on Windows, and all on Wine but
+// those of links. A case-only rename renames the link itself on Windows and
+// nothing on Wine, so it needs no check.
+bool OpensAsItself(const char* path) {
+  const ::HANDLE file = ::CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char final_path[MAX_PATH + 8];
+  const ::DWORD length =
+      ::GetFinalPathNameByHandleA(file, final_path, sizeof final_path, 0);
+  ::CloseHandle(file);
+  if (length == 0 || length >= sizeof final_path) return false;
+  const char* opened = final_path;
+  if (std::strncmp(opened, "\\\\?\\", 4) == 0) opened += 4;
+  return SameIgnoringCase(opened, path);
+}
+
 // Held while a file is between two names. A console control event waits
 // for it in the handler's own thread, then goes on to the default handler,
 // which ends the process.
 CRITICAL_SECTION g_between_names;
 bool g_between_names_ready = false;
 
-BOOL WINAPI WaitForFileBetweenNames(DWORD /*event*/) {
+BOOL WINAPI WaitForFileBetweenNames(::DWORD /*event*/) {
   ::EnterCriticalSection(&g_between_names);
   return FALSE;
 }
@@ -72,6 +103,11 @@ BOOL FindClose(HANDLE search) { return ::FindClose(search); }
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (EndsInDotOrBlank(existing_path) || EndsInDotOrBlank(new_path)) {
     ::SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  if (!SameIgnoringCase(existing_path, new_path) &&
+      !OpensAsItself(existing_path)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
   return ::MoveFileA(existing_path, new_path);

@@ -5,8 +5,9 @@ report (`failed`), and its exit status when run as it stands. Platform
 differences are marked where they arise:
   wine_failed  entries that Wine reports and POSIX passes over
   wine_unlisted  entries that Wine does not list at all
-  wine_twin_found  Wine delivers one entry only for a pattern without
-               wildcards: beside its twin, the file itself is not found
+  twin_found   a pattern without wildcards finds one entry, the one of
+               exactly that name where there is one: beside its lowercase
+               twin the file itself is not found (both builds, as on Win32)
   fat          whether the case can be made on FAT, which ignores case
   wine         whether Wine can show the name to a Win32 program as it is:
                it maps characters that Win32 names cannot hold to others
@@ -26,7 +27,7 @@ class Case:
     status: int = 0
     wine_failed: set = field(default_factory=set)
     wine_unlisted: set = field(default_factory=set)
-    wine_twin_found: bool = False
+    twin_found: bool = False
     wine: bool = True
     fat: bool = True
 
@@ -45,7 +46,7 @@ CASES = [
     Case("extension-alone", USUAL + [("file", b"X.MD")], b".txt",
          renamed={b"README.TXT"}),
     Case("one-file-by-name", USUAL + [("file", b"OTHER.TXT")], b"readme.txt",
-         renamed={b"README.TXT"}, wine_twin_found=True),
+         renamed={b"README.TXT"}, twin_found=True),
     Case("subdirectory-with-backslash",
          [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"TOP.TXT")],
          b"Sub\\*.TXT", renamed={b"Sub/A.TXT"}),
@@ -106,7 +107,10 @@ HOSTILE = [
          [("file", b"target"), ("dir", b"dir"), ("link", b"LINK", b"target"),
           ("link", b"DIRLINK", b"dir"), ("link", b"DANGLING", b"nowhere")],
          b"*", renamed={b"LINK", b"DANGLING"}, fat=False,
-         wine_unlisted={b"DANGLING"}),  # Wine lists no dangling link
+         wine_unlisted={b"DANGLING"},  # Wine lists no dangling link
+         # Wine renames what a link leads to, not the link: the Win32 build
+         # refuses to move a file that its path does not open as itself.
+         wine_failed={b"LINK"}),
 ]
 
 

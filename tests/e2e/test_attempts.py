@@ -1,9 +1,6 @@
-"""What kestrin attempts, seen the same way on both builds.
-
-Wine 8 reports a case-only rename done and leaves the name as it was, so a
-rename cannot be seen there. Each file that must be renamed gets a lowercase
-twin with other contents: every attempt then fails and is reported, and no
-file may change.
+"""What kestrin attempts, seen through failures: each file that must be
+renamed gets a lowercase twin with other contents, so that every attempt
+fails and is reported, and no file may change.
 """
 import pytest
 
@@ -25,10 +22,9 @@ def test_attempts_each_rename_it_should(kestrin, workdir, case):
 
     status, out, err = kestrin.run([case.arg], cwd=workdir)
 
-    reported = case.renamed | case.failed
+    reported = set() if case.twin_found else case.renamed | case.failed
     if kestrin.is_wine:
-        reported = set() if case.wine_twin_found else (
-            (reported | case.wine_failed) - case.wine_unlisted)
+        reported = (reported | case.wine_failed) - case.wine_unlisted
     assert kestrin.lines_of(err) == sorted(
         kestrin.failure_line(path.rpartition(b"/")[2]) for path in reported)
     assert out == b""

@@ -69,8 +69,7 @@ def test_lowercasing_keeps_each_character(kestrin, workdir, japanese):
     status, out, err = kestrin.run([b"*"], cwd=workdir, env=env)
 
     assert (status, out, err) == (0, b"", b"")
-    # Wine 8 leaves a case-only rename undone; the native build makes it.
-    expected = A_KATAKANA + (".TXT" if kestrin.is_wine else ".txt")
+    expected = A_KATAKANA + ".txt"
     assert tree.snapshot(workdir) == {on_disk(expected): ("file", contents)}
     assert not os.path.exists(os.path.join(os.fsencode(workdir),
                                            on_disk(DI_KATAKANA + ".txt")))

@@ -39,8 +39,7 @@ def test_entry_paths_up_to_259_bytes(kestrin, workdir):
     assert err == kestrin.failure_line(too_long)
     assert out == b""
     assert status == 1
-    if not kestrin.is_wine:  # Wine 8 leaves a case-only rename undone
-        assert tree.snapshot(directory) == tree.after_renames(before, [fits])
+    assert tree.snapshot(directory) == tree.after_renames(before, [fits])
 
 
 def test_unwritable_directory_reports_every_file(kestrin, workdir):

@@ -1,22 +1,36 @@
-"""What kestrin does to a directory: the native build, on the ordinary file
-system and on FAT, which ignores case."""
+"""What kestrin does to a directory: both builds on the ordinary file
+system, and the native build on FAT, which ignores case."""
 import pytest
 
 import tree
 from cases import CASES, HOSTILE, case_id
 
 
+def expected_outcome(kestrin, case):
+    """The names renamed and reported, and the status, on this platform."""
+    renamed, failed, status = case.renamed, case.failed, case.status
+    if kestrin.is_wine:
+        renamed = renamed - case.wine_unlisted - case.wine_failed
+        failed = (failed | case.wine_failed) - case.wine_unlisted
+        if case.wine_failed:
+            status = 1
+    return renamed, failed, status
+
+
 def check_renames(kestrin, directory, case):
+    if kestrin.is_wine and not case.wine:
+        pytest.skip("Wine shows a Win32 program other characters for this name")
+    renamed, failed, status_expected = expected_outcome(kestrin, case)
     tree.make(directory, case.entries)
     before = tree.snapshot(directory)
 
     status, out, err = kestrin.run([case.arg], cwd=directory)
 
     assert kestrin.lines_of(err) == sorted(
-        kestrin.failure_line(path) for path in case.failed)
+        kestrin.failure_line(path.rpartition(b"/")[2]) for path in failed)
     assert out == b""
-    assert tree.snapshot(directory) == tree.after_renames(before, case.renamed)
-    assert status == case.status
+    assert tree.snapshot(directory) == tree.after_renames(before, renamed)
+    assert status == status_expected
 
 
 @pytest.mark.parametrize("case", CASES + HOSTILE, ids=case_id)
@@ -27,4 +41,6 @@ def test_renames(kestrin, workdir, case):
 @pytest.mark.parametrize("case", [c for c in CASES + HOSTILE if c.fat],
                          ids=case_id)
 def test_renames_on_fat(kestrin, fat_workdir, case):
+    if kestrin.is_wine:
+        pytest.skip("the FAT image is mounted for the native build")
     check_renames(kestrin, fat_workdir, case)
