@@ -125,12 +125,28 @@ TEST_F(SearchSpecTest, ResolveFullPathTakesCallerLengthIntoAccount) {
   EXPECT_EQ(ResolveFullPath(small, "ab", sizeof small), nullptr);
 }
 
-TEST_F(SearchSpecTest, TrailingDotRuleLooksAtBytesUnderCodePage932) {
+// A full path that ends in a character whose second byte is 0x5C does not
+// end in a backslash: the search goes into that directory, not the one above.
+TEST_F(SearchSpecTest, TrailingDotRuleReadsCharactersUnderCodePage932) {
   UseCodePage(932);
-  const std::string hyou = "\x95\x5C";
-  ASSERT_TRUE(Resolve(hyou + ".", "D:\\work\\" + hyou));
-  EXPECT_EQ(std::string(pattern_), "D:\\work\\" + hyou + "*.*");
-  EXPECT_STREQ(prefix_, "D:\\work\\");
+  const ResolveCase cases[] = {
+      {"\x95\x5C.", "D:\\work\\\x95\x5C", "D:\\work\\\x95\x5C\\*.*",
+       "D:\\work\\\x95\x5C\\"},
+      {".", "D:\\\x95\x5C", "D:\\\x95\x5C\\*.*", "D:\\\x95\x5C\\"},
+      // A real backslash after a double-byte character still counts.
+      {"\x95\x5C\\.", "D:\\\x95\x5C\\", "D:\\\x95\x5C\\*.*",
+       "D:\\\x95\x5C\\"},
+      // Three bytes that look alike: a lead byte, 0x95 as its second, then a
+      // backslash of its own.
+      {"x.", "D:\\\x81\x95\\", "D:\\\x81\x95\\*.*", "D:\\\x81\x95\\"},
+  };
+  for (const ResolveCase& c : cases) {
+    SCOPED_TRACE(c.full_path);
+    ResetFake();
+    ASSERT_TRUE(Resolve(c.file_spec, c.full_path));
+    EXPECT_STREQ(pattern_, c.search_pattern);
+    EXPECT_STREQ(prefix_, c.directory_prefix);
+  }
 }
 
 }  // namespace

@@ -2,18 +2,32 @@
 
 #include <cstring>
 
+#include "rename/lead_bytes.h"
 #include "rename/path_components.h"
 #include "rename/path_text.h"
 
 namespace {
 
+// The last character of `text`, '\0' when it is empty or a double-byte
+// character: read from the start, so that a second byte 0x5C is no
+// backslash. A lead byte right before the end stands alone.
+char LastSingleByteCharacter(const char* text) {
+  char last = '\0';
+  for (const char* p = text; *p != '\0';) {
+    const bool pair = IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0';
+    last = pair ? '\0' : *p;
+    p += pair ? 2 : 1;
+  }
+  return last;
+}
+
 // A specification that ends in a dot asks for every entry of what the full
-// path names. The tests look at single bytes, as the platform's path rules do.
+// path names. No double-byte character ends in a dot, so the specification's
+// last byte tells; the full path is read by characters.
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;
-  const std::size_t length = std::strlen(full_path);
-  const char last = length > 0 ? full_path[length - 1] : '\0';
+  const char last = LastSingleByteCharacter(full_path);
   const char* wildcard = last == '\\' ? "*.*" : last == '.' ? "*" : "\\*.*";
   return AppendPathText(full_path, wildcard);
 }
