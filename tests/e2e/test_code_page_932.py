@@ -73,3 +73,26 @@ def test_lowercasing_keeps_each_character(kestrin, workdir, japanese):
     assert tree.snapshot(workdir) == {on_disk(expected): ("file", contents)}
     assert not os.path.exists(os.path.join(os.fsencode(workdir),
                                            on_disk(DI_KATAKANA + ".txt")))
+
+
+@pytest.mark.parametrize("arg, inside", [
+    (HYOU + "/.", False), (HYOU + "\\.", False), (HYOU + ".", False),
+    (".", True)], ids=["slash-dot", "backslash-dot", "dot", "dot-inside"])
+def test_trailing_dot_searches_the_directory_typed(kestrin, workdir, japanese,
+                                                   arg, inside):
+    """A full path ending in 表 (95 5C) does not end in a backslash: the
+    search goes into 表, never into the directory above it."""
+    env, on_disk = japanese
+    if not kestrin.is_wine and arg == HYOU + ".":
+        pytest.skip("POSIX keeps a trailing dot: 表. names another entry")
+    tree.make(workdir, [("dir", on_disk(HYOU)),
+                        ("file", on_disk(HYOU) + b"/IN.TXT"),
+                        ("file", on_disk(HYOU + "X.TXT"))])
+    before = tree.snapshot(workdir)
+    cwd = os.path.join(os.fsencode(workdir), on_disk(HYOU)) if inside else workdir
+
+    status, out, err = kestrin.run([on_disk(arg)], cwd=cwd, env=env)
+
+    assert (status, out, err) == (0, b"", b"")
+    assert tree.snapshot(workdir) == tree.after_renames(
+        before, [on_disk(HYOU) + b"/IN.TXT"])
