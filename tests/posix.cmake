@@ -3,11 +3,13 @@ add_executable(kestrin_posix_tests
   posix/code_page_test.cc
   posix/find_test.cc
   posix/full_path_test.cc
+  posix/injected_faults.cc
   posix/move_test.cc
   posix/temp_dir.cc
   posix/wildcard_test.cc)
 target_include_directories(kestrin_posix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(kestrin_posix_tests PRIVATE kestrin_platform GTest::gtest_main)
+target_link_libraries(kestrin_posix_tests PRIVATE kestrin_platform GTest::gtest_main
+                      ${CMAKE_DL_LIBS})
 add_test(NAME posix COMMAND kestrin_posix_tests --gtest_filter=-*CodePage932*)
 set_tests_properties(posix PROPERTIES ENVIRONMENT "LC_ALL=;LC_CTYPE=;LANG=C.UTF-8")
 # The same calls under code page 932, where 0x5C can be a trail byte.

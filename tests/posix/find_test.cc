@@ -8,8 +8,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
 
 namespace {
@@ -128,6 +130,77 @@ TEST_F(FindTest, CodePage932TrailBackslashIsPartOfTheName) {
   dir_.WriteFile(hyou + "/" + hyou + ".TXT", "t");
   EXPECT_EQ(FindAll(dir_.path() + "\\" + hyou + "\\*.txt"),
             (Found{{hyou + ".TXT", FILE_ATTRIBUTE_ARCHIVE}}));
+}
+
+}  // namespace
+
+namespace {
+
+class FindFaultTest : public FindTest {
+ protected:
+  void SetUp() override { ClearFaults(); }
+  void TearDown() override { ClearFaults(); }
+};
+
+// The end of the entries and a read that fails are told apart by the last
+// error: only ERROR_NO_MORE_FILES is the end.
+TEST_F(FindFaultTest, ReadThatFailsIsNoEndOfEntries) {
+  for (const char* name : {"A", "B", "C", "D"}) dir_.WriteFile(name, name);
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA((dir_ / "*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  Faults().readdir_fails_after = 2;
+  EXPECT_TRUE(platform::FindNextFileA(search, &record));
+  EXPECT_TRUE(platform::FindNextFileA(search, &record));
+  EXPECT_FALSE(platform::FindNextFileA(search, &record));
+  EXPECT_NE(platform::GetLastError(), platform::ERROR_NO_MORE_FILES);
+  ClearFaults();
+  EXPECT_TRUE(platform::FindClose(search));
+
+  const Found all = FindAll(dir_ / "*");
+  EXPECT_EQ(all.size(), 6u);  // with . and ..
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_NO_MORE_FILES);
+}
+
+// A pattern without wildcards finds one entry, as on Win32: the one of
+// exactly that name where there is one, else one that differs in case.
+TEST_F(FindTest, PatternWithoutWildcardsFindsOneEntry) {
+  struct OneCase {
+    std::vector<std::string> files;
+    std::string pattern;
+    std::set<std::string> found;  // any one of these, alone
+  };
+  const OneCase cases[] = {
+      {{"README.TXT", "readme.txt"}, "readme.txt", {"readme.txt"}},
+      {{"README.TXT", "readme.txt"}, "README.TXT", {"README.TXT"}},
+      {{"README.TXT", "ReadMe.txt"}, "readme.txt", {"README.TXT", "ReadMe.txt"}},
+      {{"README.TXT"}, "readme.txt", {"README.TXT"}},
+      {{"123", "x"}, "123", {"123"}},
+      {{"x"}, "y", {}},
+  };
+  for (const OneCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    TempDir dir;
+    for (const std::string& file : c.files) dir.WriteFile(file, file);
+    const Found found = FindAll(dir / c.pattern);
+    if (c.found.empty()) {
+      EXPECT_TRUE(found.empty());
+      EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(c.found.count(found.begin()->first), 1u) << found.begin()->first;
+    EXPECT_EQ(found.begin()->second, FILE_ATTRIBUTE_ARCHIVE);
+  }
+}
+
+// A file directly under the root: the directory is "/", never "".
+TEST_F(FindTest, SearchesTheRootDirectory) {
+  const Found found = FindAll("/*");
+  ASSERT_EQ(found.count("tmp"), 1u);
+  EXPECT_EQ(found.at("tmp"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(FindAll("\\tmp").at("tmp"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace

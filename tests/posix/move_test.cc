@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <string>
 
 #include "platform/platform.h"
+#include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
 
 namespace {
@@ -111,6 +114,105 @@ TEST_F(MoveTest, ADirectoryIsNotMistakenForOneThatExtendsIt) {
   EXPECT_EQ(dir_.ReadFile("d/a"), "d");
   EXPECT_FALSE(dir_.Exists("dd/A"));
   EXPECT_FALSE(dir_.Exists("d/A"));
+}
+
+}  // namespace
+
+namespace {
+
+class MoveFaultTest : public MoveTest {
+ protected:
+  void SetUp() override { ClearFaults(); }
+  void TearDown() override { ClearFaults(); }
+};
+
+// A name taken, by another file or by the file itself where the file system
+// ignores case, is ERROR_ALREADY_EXISTS: the caller decides what it means.
+TEST_F(MoveTest, TakenNameIsReportedAsAlreadyExisting) {
+  dir_.WriteFile("README.TXT", "upper");
+  dir_.WriteFile("readme.txt", "lower");
+  EXPECT_FALSE(Move("README.TXT", "readme.txt"));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(Move("missing", "other"));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
+}
+
+// Where the file system refuses the no-replace flag, the rename is a link
+// and an unlink, or where it has no links, a check and a rename; neither
+// replaces a file that is there.
+TEST_F(MoveFaultTest, FlagRefusedStillNeverReplaces) {
+  struct FallbackCase {
+    const char* why;
+    bool links_refused;
+  };
+  for (const FallbackCase& c : {FallbackCase{"links", false},
+                                FallbackCase{"no links", true}}) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    Faults().renameat2_refuses_flag = true;
+    Faults().linkat_refused = c.links_refused;
+    dir.WriteFile("A", "a");
+    dir.WriteFile("B", "b");
+    dir.WriteFile("b", "lower b");
+    EXPECT_TRUE(platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str()));
+    EXPECT_FALSE(dir.Exists("A"));
+    EXPECT_EQ(dir.ReadFile("a"), "a");
+    EXPECT_FALSE(platform::MoveFileA((dir / "B").c_str(), (dir / "b").c_str()));
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(dir.ReadFile("B"), "b");
+    EXPECT_EQ(dir.ReadFile("b"), "lower b");
+    ClearFaults();
+  }
+}
+
+// The worst moment: another process gives the new name to a file of its own
+// right before the link is made. The link fails and both files stay.
+TEST_F(MoveFaultTest, FileCreatedUnderTheNewNameMeanwhileIsNotReplaced) {
+  Faults().renameat2_refuses_flag = true;
+  Faults().created_meanwhile = "new";
+  dir_.WriteFile("OLD", "old");
+  EXPECT_FALSE(Move("OLD", "new"));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(dir_.ReadFile("OLD"), "old");
+  EXPECT_EQ(dir_.ReadFile("new"), "created meanwhile");
+}
+
+// The directory that a search reads is where its entries are renamed, even
+// when its path is made to lead elsewhere during the scan.
+TEST_F(MoveTest, RenamesStayInTheDirectoryBeingRead) {
+  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / "o").c_str(), 0700), 0);
+  dir_.WriteFile("d/FILE.TXT", "named");
+  dir_.WriteFile("o/FILE.TXT", "other");
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA((dir_ / "d/*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+
+  ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "d.read").c_str()), 0);
+  ASSERT_EQ(symlink("o", (dir_ / "d").c_str()), 0);
+  EXPECT_TRUE(Move("d/FILE.TXT", "d/file.txt"));
+  platform::WIN32_FIND_DATAA found;
+  const platform::HANDLE lookup =
+      platform::FindFirstFileA((dir_ / "d/file.txt").c_str(), &found);
+  ASSERT_NE(lookup, platform::INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(found.cFileName, "file.txt");
+  EXPECT_TRUE(platform::FindClose(lookup));
+  EXPECT_TRUE(platform::FindClose(search));
+
+  EXPECT_EQ(dir_.ReadFile("d.read/file.txt"), "named");
+  EXPECT_EQ(dir_.ReadFile("o/FILE.TXT"), "other");
+  EXPECT_FALSE(dir_.Exists("o/file.txt"));
+}
+
+// With no search open, a rename goes by the path as it stands.
+TEST_F(MoveTest, KeptDirectoryFollowsItsPathOnceTheSearchIsClosed) {
+  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
+  dir_.WriteFile("d/A", "a");
+  EXPECT_TRUE(Move("d/A", "d/a"));
+  ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "d.old").c_str()), 0);
+  EXPECT_TRUE(Move("d.old/a", "d.old/b"));
+  EXPECT_EQ(dir_.ReadFile("d.old/b"), "a");
 }
 
 }  // namespace
