@@ -72,6 +72,27 @@ bool HardLinksRefused(int error) {
   return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// Whether the file system of a directory has hard links, learnt at the
+// first rename there that needs one: on fusefat each refused link costs a
+// round trip to the driver.
+struct HardLinks {
+  char directory[MAX_PATH] = "";
+  std::size_t length = 0;
+  bool refused = false;
+};
+
+HardLinks g_hard_links;
+
+HardLinks& HardLinksIn(const PathParts& parts) {
+  if (!SameDirectory(parts,
+                     {g_hard_links.directory, g_hard_links.length, nullptr})) {
+    g_hard_links = HardLinks{};
+    CopyDirectory(parts, g_hard_links.directory);
+    g_hard_links.length = parts.directory_length;
+  }
+  return g_hard_links;
+}
+
 int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
 #if defined(RENAME_NOREPLACE)
   return renameat2(from_fd, from, to_fd, to, RENAME_NOREPLACE);
@@ -84,24 +105,34 @@ int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
 
 // Where the file system has no hard links, nothing atomic is left: the name
 // is checked, then the rename made. A file given the new name by another
-// process between the two is replaced; the README says so.
-int RenameIfFree(int from_fd, const char* from, int to_fd, const char* to) {
+// process between the two is replaced; the README says so. Linux refuses
+// the no-replace flag (EINVAL) only after its own lookup of the new name,
+// always made afresh for a rename, found it free: that was the check. A
+// lookup of our own could find a name that a driver still holds for the
+// file just renamed away from it.
+int RenameIfFree(bool checked, int from_fd, const char* from, int to_fd,
+                 const char* to) {
   struct stat status;
-  if (fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    errno = EEXIST;
-    return -1;
+  if (!checked) {
+    if (fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      errno = EEXIST;
+      return -1;
+    }
+    if (errno != ENOENT) return -1;
   }
-  if (errno != ENOENT) return -1;
   return renameat(from_fd, from, to_fd, to);
 }
 
 // A second name, then the old one removed: the link fails if the new name
 // is taken, so nothing is ever replaced. Should the old name not go, the
 // new one goes again.
-int RenameByLinking(int from_fd, const char* from, int to_fd, const char* to) {
+int RenameByLinking(HardLinks& hard_links, bool checked, int from_fd,
+                    const char* from, int to_fd, const char* to) {
+  if (hard_links.refused) return RenameIfFree(checked, from_fd, from, to_fd, to);
   if (linkat(from_fd, from, to_fd, to, 0) != 0) {
-    return HardLinksRefused(errno) ? RenameIfFree(from_fd, from, to_fd, to)
-                                   : -1;
+    if (!HardLinksRefused(errno)) return -1;
+    hard_links.refused = true;
+    return RenameIfFree(false, from_fd, from, to_fd, to);
   }
   if (unlinkat(from_fd, from, 0) == 0) return 0;
   const int error = errno;
@@ -110,11 +141,13 @@ int RenameByLinking(int from_fd, const char* from, int to_fd, const char* to) {
   return -1;
 }
 
-int RenameWithoutReplacing(int from_fd, const char* from, int to_fd,
-                           const char* to) {
+int RenameWithoutReplacing(HardLinks& hard_links, int from_fd,
+                           const char* from, int to_fd, const char* to) {
   if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
-  if (!FlagRefused(errno)) return -1;
-  return RenameByLinking(from_fd, from, to_fd, to);
+  const int error = errno;
+  if (!FlagRefused(error)) return -1;
+  return RenameByLinking(hard_links, error == EINVAL, from_fd, from, to_fd,
+                         to);
 }
 
 }  // namespace
@@ -135,10 +168,13 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     const int directory_fd = DescriptorOf(old_split);
     result = directory_fd < 0
                  ? -1
-                 : RenameWithoutReplacing(directory_fd, old_split.name,
-                                          directory_fd, new_split.name);
+                 : RenameWithoutReplacing(HardLinksIn(new_split), directory_fd,
+                                          old_split.name, directory_fd,
+                                          new_split.name);
   } else {
-    result = RenameWithoutReplacing(AT_FDCWD, from, AT_FDCWD, to);
+    HardLinks across_directories;  // learnt for this call alone
+    result = RenameWithoutReplacing(across_directories, AT_FDCWD, from,
+                                    AT_FDCWD, to);
   }
   if (result == 0) return 1;
   SetLastErrorFromErrno(errno);

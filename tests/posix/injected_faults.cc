@@ -58,7 +58,11 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   if (g_faults.renameat2_refuses_flag && flags != 0) {
-    errno = EINVAL;
+    // As Linux does: a new name that is taken is EEXIST before the file
+    // system is asked, and the file system refuses the flag.
+    struct stat status;
+    errno = fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST
+                                                                  : EINVAL;
     return -1;
   }
   return next(from_fd, from, to_fd, to, flags);
