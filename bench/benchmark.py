@@ -3,7 +3,8 @@
 for, on freshly made directories, and writes docs/benchmarks.md and
 docs/benchmarks.png.
 
-    benchmark.py --kestrin K --floor F [--kestrin-exe K.exe] [--rounds 5]
+    benchmark.py --kestrin K --floor F [--floor-two-renames F2]
+                 [--kestrin-exe K.exe] [--rounds 5]
 
 Every run gets a fresh directory and is checked afterwards: exactly the
 expected names, each file's contents where they belong, hidden files and
@@ -265,10 +266,89 @@ def heap_allocations(kestrin, base, n):
         shutil.rmtree(directory, ignore_errors=True)
 
 
+FAT_DIRECTORIES = 12
+FAT_FILES = 16
+
+
+def mounted_fat(size_mib=64):
+    """A fresh FAT image mounted with fusefat: (mount point, stop), or None
+    when this machine cannot mount one (it needs root and /dev/fuse)."""
+    mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
+    if (os.geteuid() != 0 or not os.path.exists("/dev/fuse")
+            or not shutil.which("fusefat") or not os.path.exists(mkfs)):
+        return None
+    base = tempfile.mkdtemp(prefix="kestrin-bench-fat-")
+    image, mount = os.path.join(base, "fat.img"), os.path.join(base, "mnt")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(size_mib << 20)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    subprocess.run([mkfs, image], check=True, **quiet)
+    driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
+                              **quiet)
+    while not os.path.ismount(mount):
+        if driver.poll() is not None:
+            return None
+        time.sleep(0.01)
+
+    def stop():
+        unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+        subprocess.run([unmount, "-u", mount], **quiet)
+        driver.wait(timeout=60)
+        shutil.rmtree(base, ignore_errors=True)
+    return mount, stop
+
+
+def fat_directory(mount, name):
+    """16 files with capitals; fusefat corrupts larger directories."""
+    directory = os.path.join(mount, name)
+    os.mkdir(directory)
+    for i in range(FAT_FILES):
+        with open(os.path.join(directory, f"File_{i:04d}.TXT"), "wb") as f:
+            f.write(b"%d" % i)
+    return directory
+
+
+def fat_rounds(kestrin, floor_two_renames, rounds, log):
+    """{name: [seconds per round]}: each round, each contender in a new
+    random order lowercases 12 directories of 16 files, one run each, the
+    times summed. Every directory is checked; None when FAT cannot be
+    mounted here."""
+    mounted = mounted_fat()
+    if mounted is None:
+        return None
+    mount, stop = mounted
+    commands = {"kestrin": lambda d: [kestrin, d + "/*"],
+                "two-rename floor": lambda d: [floor_two_renames, d]}
+    times = {name: [] for name in commands}
+    expected = sorted(f"file_{i:04d}.txt" for i in range(FAT_FILES))
+    try:
+        for round_number in range(rounds):
+            order = list(commands)
+            random.shuffle(order)
+            for name in order:
+                total = 0.0
+                for i in range(FAT_DIRECTORIES):
+                    directory = fat_directory(mount, f"r{round_number}{name[0]}{i}")
+                    elapsed, failure = timed_run(commands[name](directory), 60)
+                    if failure is None and sorted(os.listdir(directory)) != expected:
+                        failure = "names differ"
+                    if failure:
+                        raise RuntimeError(f"{name} on FAT: {failure}")
+                    total += elapsed
+                    shutil.rmtree(directory)
+                times[name].append(total)
+            log(f"  FAT round {round_number + 1}: " + ", ".join(
+                f"{name} {t[-1] * 1000:.0f} ms" for name, t in times.items()))
+    finally:
+        stop()
+    return times
+
+
 def wine_times(kestrin_exe, base, rounds):
-    """kestrin.exe under Wine at 1,000 files, in a fresh prefix. Wine 8
-    takes a case-only rename as done without making it, so the directory is
-    not checked."""
+    """kestrin.exe under Wine at 1,000 files, in a fresh prefix; each run is
+    checked."""
     prefix = tempfile.mkdtemp(prefix="kestrin-bench-wine-")
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", LANG="C.UTF-8")
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -282,7 +362,10 @@ def wine_times(kestrin_exe, base, rounds):
             start = time.perf_counter()
             subprocess.run(["wine", kestrin_exe, "*"], cwd=directory, **quiet)
             times.append(time.perf_counter() - start)
+            failure = check(directory, 1_000)
             shutil.rmtree(directory, ignore_errors=True)
+            if failure:
+                raise RuntimeError(f"kestrin.exe under Wine: {failure}")
         return times
     finally:
         subprocess.run(["wineserver", "-k"], **quiet)
@@ -360,6 +443,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--kestrin", required=True)
     parser.add_argument("--floor", required=True)
+    parser.add_argument("--floor-two-renames")
     parser.add_argument("--kestrin-exe")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=300)
@@ -391,6 +475,13 @@ def main():
     log("counting heap allocations")
     heap = {n: heap_allocations(args.kestrin, args.tmpfs, n)
             for n in (1_000, 100_000)}
+    fat = None
+    if args.floor_two_renames:
+        log("timing on FAT (fusefat)")
+        fat = fat_rounds(args.kestrin, os.path.abspath(args.floor_two_renames),
+                         args.rounds, log)
+        if fat is None:
+            log("  skipped: mounting FAT needs root, /dev/fuse and fusefat")
     wine = None
     if args.kestrin_exe and shutil.which("wine"):
         log("timing kestrin.exe under Wine")
@@ -413,6 +504,25 @@ def main():
         report += [f"Not installed, so not run: {', '.join(missing)}.", ""]
     for title, results in all_results.items():
         report += [f"## {title}", ""] + results_table(results, entrants) + [""]
+    if fat:
+        ratios = [k / f for k, f in zip(fat["kestrin"], fat["two-rename floor"])]
+        files = FAT_DIRECTORIES * FAT_FILES
+        report += [
+            "## FAT (fusefat), which ignores case", "",
+            f"{FAT_DIRECTORIES} directories of {FAT_FILES} files each (fusefat "
+            "corrupts larger directories), one run per directory, the times "
+            "summed; each case change is two renames through a hidden name. "
+            "The floor (`bench/floor_two_renames.c`) makes those two renames "
+            "and checks nothing; kestrin checks, before each rename, that the "
+            "new name is free, which costs fusefat one lookup.", "",
+            "| contender | median of the summed times | per file | median ratio |",
+            "|---|---|---|---|"]
+        for name, values in fat.items():
+            ratio = statistics.median(ratios) if name == "kestrin" else 1.0
+            report.append(f"| {name} | {median_ms(values):.0f} ms | "
+                          f"{median_ms(values) / files * 1000:.0f} µs | "
+                          f"{ratio:.2f}× |")
+        report.append("")
     report += ["![time per file against the number of files](benchmarks.png)", "",
                "## Peak resident memory", "",
                "`/usr/bin/time -v`, one run each on tmpfs.", "",
@@ -445,9 +555,9 @@ def main():
     if wine:
         report += ["", "## kestrin.exe under Wine, for information", "",
                    f"1,000 files on tmpfs: median {median_ms(wine):.0f} ms over "
-                   f"{len(wine)} runs, Wine's start-up included. Wine 8 takes a "
-                   "case-only rename as done without making it, so the result "
-                   "is not checked."]
+                   f"{len(wine)} runs, Wine's start-up included; every run "
+                   "checked. Wine 8 reports a case-only rename as done without "
+                   "making it, so each file takes two renames there."]
     with open(os.path.join(args.out, "benchmarks.md"), "w") as f:
         f.write("\n".join(report) + "\n")
     log(f"wrote {args.out}/benchmarks.md and {args.out}/benchmarks.png")

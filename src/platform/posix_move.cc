@@ -141,11 +141,16 @@ int RenameByLinking(HardLinks& hard_links, bool checked, int from_fd,
   return -1;
 }
 
-int RenameWithoutReplacing(HardLinks& hard_links, int from_fd,
+// `directory` is where both names lie, or null for a rename between two
+// directories, which learns nothing for the next.
+int RenameWithoutReplacing(const PathParts* directory, int from_fd,
                            const char* from, int to_fd, const char* to) {
   if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
   const int error = errno;
   if (!FlagRefused(error)) return -1;
+  HardLinks across_directories;
+  HardLinks& hard_links =
+      directory != nullptr ? HardLinksIn(*directory) : across_directories;
   return RenameByLinking(hard_links, error == EINVAL, from_fd, from, to_fd,
                          to);
 }
@@ -168,13 +173,11 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     const int directory_fd = DescriptorOf(old_split);
     result = directory_fd < 0
                  ? -1
-                 : RenameWithoutReplacing(HardLinksIn(new_split), directory_fd,
+                 : RenameWithoutReplacing(&new_split, directory_fd,
                                           old_split.name, directory_fd,
                                           new_split.name);
   } else {
-    HardLinks across_directories;  // learnt for this call alone
-    result = RenameWithoutReplacing(across_directories, AT_FDCWD, from,
-                                    AT_FDCWD, to);
+    result = RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }
   if (result == 0) return 1;
   SetLastErrorFromErrno(errno);
