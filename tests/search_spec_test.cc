@@ -97,6 +97,47 @@ TEST_F(SearchSpecTest, FailuresSearchNothing) {
   }
 }
 
+// Each limit at its exact byte: the longest that fits is searched, one byte
+// more searches nothing. A write of one byte past a buffer here shows in the
+// sanitizer build.
+TEST_F(SearchSpecTest, EachLengthLimitAtItsBoundary) {
+  struct LengthCase {
+    const char* why;
+    platform::UINT code_page;
+    std::string spec;
+    std::string full_path;
+    std::string search_pattern;  // empty: nothing is searched
+  };
+  const std::string d200 = "D:\\" + std::string(200, 'd') + "\\";
+  const std::string hyou = "\x95\x5C";
+  const LengthCase cases[] = {
+      {"the inserted asterisk makes 259 bytes", 1252, ".txt",
+       "D:\\" + std::string(250, 'd') + "\\.txt",
+       "D:\\" + std::string(250, 'd') + "\\*.txt"},
+      {"the inserted asterisk makes 260 bytes", 1252, ".txt",
+       "D:\\" + std::string(251, 'd') + "\\.txt", ""},
+      {"the trailing-dot rule makes 259 bytes", 1252, "n.",
+       d200 + std::string(51, 'n'), d200 + std::string(51, 'n') + "\\*.*"},
+      {"the trailing-dot rule makes 260 bytes", 1252, "n.",
+       d200 + std::string(52, 'n'), ""},
+      {"a name of 255 bytes ending in a double-byte character", 932, "x",
+       "D:\\" + std::string(253, 'a') + hyou,
+       "D:\\" + std::string(253, 'a') + hyou},
+      {"a name of 256 bytes whose 255th is a lead byte is cut", 932, "x",
+       "D:\\" + std::string(254, 'a') + hyou, ""},
+      {"a name of 255 bytes whose last is a lone lead byte", 932, "x",
+       "D:\\" + std::string(254, 'a') + "\x95",
+       "D:\\" + std::string(254, 'a') + "\x95"},
+  };
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    UseCodePage(c.code_page);
+    ASSERT_LT(c.full_path.size(), 260u);
+    EXPECT_EQ(Resolve(c.spec, c.full_path), !c.search_pattern.empty());
+    EXPECT_EQ(std::string(pattern_), c.search_pattern);
+  }
+}
+
 TEST_F(SearchSpecTest, EmptySpecFailsWhenTheCurrentDirectoryDoes) {
   Fake().current_directory_fails = true;
   EXPECT_FALSE(ResolveSearchSpec("", pattern_, prefix_));

@@ -63,6 +63,11 @@ CASES = [
          b"-H*", renamed={b"-HELP.TXT"}),
     Case("nothing-matches", USUAL, b"*.NONE", status=SEARCH_NOT_BEGUN),
     Case("missing-directory", USUAL, b"nowhere/*", status=SEARCH_NOT_BEGUN),
+    # A wildcard in the directory part cannot be searched on Win32, and a
+    # directory of that very name is no exception.
+    Case("directory-named-with-a-wildcard",
+         [("dir", b"S*B"), ("file", b"S*B/A.TXT"), ("file", b"TOP.TXT")],
+         b"S*B/*", status=SEARCH_NOT_BEGUN, fat=False),
     Case("read-only-file", [("readonly", b"LOCKED.TXT")], b"*",
          renamed={b"LOCKED.TXT"}, fat=False),
     Case("case-collision", [("file", b"README.TXT"), ("file", b"readme.txt")],

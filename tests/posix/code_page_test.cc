@@ -60,6 +60,9 @@ TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
       {nullptr, nullptr, "ko_KR.JOHAB", 1361},
       {nullptr, nullptr, "ja_JP.UTF-8", 65001},
       {nullptr, nullptr, "de_DE.ISO-8859-1@euro", 1252},
+      {nullptr, nullptr, "ja_JP.SJIS@cjknarrow", 932},  // a modifier ends it
+      {nullptr, nullptr, "ja_JP.eucJP@cjknarrow", 1252},
+      {nullptr, nullptr, "ja_JP@cjknarrow", 1252},  // no character set
       {nullptr, nullptr, "C", 1252},
       {nullptr, nullptr, nullptr, 1252},
       {"ja_JP.SJIS", "zh_CN.GBK", "C", 932},  // LC_ALL first

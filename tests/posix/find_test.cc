@@ -195,6 +195,20 @@ TEST_F(FindTest, PatternWithoutWildcardsFindsOneEntry) {
   }
 }
 
+// A wildcard in the directory part is refused, as Win32 refuses it (error
+// 123), also where a directory of that very name exists.
+TEST_F(FindTest, DirectoryNamedWithAWildcardIsNotSearched) {
+  for (const char* directory : {"a*b", "a?b"}) {
+    SCOPED_TRACE(directory);
+    ASSERT_EQ(mkdir((dir_ / directory).c_str(), 0700), 0);
+    dir_.WriteFile(std::string(directory) + "/FILE", "f");
+    platform::WIN32_FIND_DATAA record;
+    EXPECT_EQ(platform::FindFirstFileA((dir_ / directory + "/*").c_str(), &record),
+              platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_NAME);
+  }
+}
+
 // A file directly under the root: the directory is "/", never "".
 TEST_F(FindTest, SearchesTheRootDirectory) {
   const Found found = FindAll("/*");

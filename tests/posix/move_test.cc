@@ -205,14 +205,21 @@ TEST_F(MoveTest, RenamesStayInTheDirectoryBeingRead) {
   EXPECT_FALSE(dir_.Exists("o/file.txt"));
 }
 
-// With no search open, a rename goes by the path as it stands.
-TEST_F(MoveTest, KeptDirectoryFollowsItsPathOnceTheSearchIsClosed) {
+// With no search open, the directory kept from the last rename is the one
+// that was named then: replaced under the same path, it still takes the
+// renames, and the new directory is left alone.
+TEST_F(MoveTest, KeptDirectoryStaysTheOneNamedWhenItsPathIsReplaced) {
   ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
-  dir_.WriteFile("d/A", "a");
+  dir_.WriteFile("d/A", "first");
+  dir_.WriteFile("d/B", "first");
   EXPECT_TRUE(Move("d/A", "d/a"));
-  ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "d.old").c_str()), 0);
-  EXPECT_TRUE(Move("d.old/a", "d.old/b"));
-  EXPECT_EQ(dir_.ReadFile("d.old/b"), "a");
+  ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "d.moved").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
+  dir_.WriteFile("d/B", "second");
+  EXPECT_TRUE(Move("d/B", "d/b"));
+  EXPECT_EQ(dir_.ReadFile("d.moved/b"), "first");
+  EXPECT_EQ(dir_.ReadFile("d/B"), "second");
+  EXPECT_FALSE(dir_.Exists("d/b"));
 }
 
 }  // namespace

@@ -65,4 +65,30 @@ TEST(WildcardTest, CodePage932CharactersAreWhole) {
   EXPECT_TRUE(platform::MatchesWildcard("\x95\x5C*", "\x95\x5C.txt"));
 }
 
+// A '*' that moves on does so by whole characters: it never stops on a
+// trail byte, so 0x41 inside 0x83 0x41 is no 'A'.
+TEST(WildcardTest, CodePage932StarMovesOnByCharacters) {
+  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  EXPECT_FALSE(platform::MatchesWildcard("*A", "\x83\x41"));
+  EXPECT_FALSE(platform::MatchesWildcard("*a", "\x83\x41"));
+  EXPECT_TRUE(platform::MatchesWildcard("*A", "\x83\x41" "a"));
+  EXPECT_FALSE(platform::MatchesWildcard("*\\*", "\x95\x5C"));
+  EXPECT_FALSE(platform::MatchesWildcard("*\x5C", "\x95\x5C"));
+}
+
+// The ends of each lead-byte range of code page 932: a lead byte takes the
+// byte after it along, so "?" matches the pair whole.
+TEST(WildcardTest, CodePage932EndsOfTheLeadByteRanges) {
+  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  for (const unsigned char lead : {0x81, 0x9F, 0xE0, 0xFC}) {
+    const char pair[] = {static_cast<char>(lead), 0x40, 0};
+    EXPECT_TRUE(platform::MatchesWildcard("?", pair)) << int{lead};
+  }
+  for (const unsigned char single : {0x80, 0xA0, 0xDF, 0xFD}) {
+    const char pair[] = {static_cast<char>(single), 0x40, 0};
+    EXPECT_TRUE(platform::MatchesWildcard("??", pair)) << int{single};
+    EXPECT_FALSE(platform::MatchesWildcard("?", pair)) << int{single};
+  }
+}
+
 }  // namespace
