@@ -30,9 +30,9 @@ struct PolicyCase {
   const char* why;
   bool ignores_case;
   CaseOnlyRename case_only;
-  Files files;                     // before the run; the scan lists each
-  std::set<int> failing_moves;     // by the count of MoveFileA calls
-  Calls calls;                     // after the scan opens, but its own
+  Files files;                  // before the run; the scan lists each
+  std::set<int> failing_moves;  // by the count of MoveFileA calls
+  Calls calls;                  // after the scan opens, but its own
   Files files_after;
   std::string errors;
   int status;
@@ -43,77 +43,115 @@ struct PolicyCase {
 // is decided once, by the first case change, and how.
 const PolicyCase kPolicyCases[] = {
     {"a case-sensitive disk: each file one rename, the first looked up",
-     false, CaseOnlyRename::kMakes, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {},
+     false,
+     CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
-     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed},
     {"Windows: ignores case and makes the change; the first check passes",
-     true, CaseOnlyRename::kMakes, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {},
+     true,
+     CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
-     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed},
     {"ignores case and refuses the new name as taken: two renames each",
-     true, CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
-      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-      "Release"},
-     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed},
     {"reports the change as made and keeps the old name, as Wine does",
-     true, CaseOnlyRename::kReportsButKeepsOldName,
-     {{"A.TXT", "a"}, {"B.TXT", "b"}}, {},
+     true,
+     CaseOnlyRename::kReportsButKeepsOldName,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
-      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-      "Release"},
-     {{"a.txt", "a"}, {"b.txt", "b"}}, "", kEveryFileRenamed},
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed},
     {"an entry bears the new name exactly (a twin, or a hard link): the "
      "file keeps its name and the next file decides",
-     false, CaseOnlyRename::kMakes,
-     {{"A.TXT", "a"}, {"a.txt", "twin"}, {"B.TXT", "b"}}, {},
+     false,
+     CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"a.txt", "twin"}, {"B.TXT", "b"}},
+     {},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"b.txt", "b"}},
-     "Unable to lowercase A.TXT.\n", kSomeFileNotRenamed},
-    {"a first rename that fails for another cause decides nothing", true,
-     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {0},
+     "Unable to lowercase A.TXT.\n",
+     kSomeFileNotRenamed},
+    {"a first rename that fails for another cause decides nothing",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {0},
      {Move("A.TXT", "a.txt"), Move("B.TXT", "b.txt"), LookUp("b.txt"),
       "FindClose", "Hold", Move("B.TXT", kTemporaryB),
       Move(kTemporaryB, "b.txt"), "Release"},
-     {{"A.TXT", "a"}, {"b.txt", "b"}}, "Unable to lowercase A.TXT.\n",
+     {{"A.TXT", "a"}, {"b.txt", "b"}},
+     "Unable to lowercase A.TXT.\n",
      kSomeFileNotRenamed},
-    {"the step to the temporary name fails: the old name stays", true,
-     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {3},
+    {"the step to the temporary name fails: the old name stays",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {3},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
-      "Hold", Move("B.TXT", kTemporaryB), "Release"},
-     {{"a.txt", "a"}, {"B.TXT", "b"}}, "Unable to lowercase B.TXT.\n",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
+      Move("B.TXT", kTemporaryB), "Release"},
+     {{"a.txt", "a"}, {"B.TXT", "b"}},
+     "Unable to lowercase B.TXT.\n",
      kSomeFileNotRenamed},
-    {"the step to the new name fails: the file goes back", true,
-     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}}, {4},
+    {"the step to the new name fails: the file goes back",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {4},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
-      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
       Move(kTemporaryB, "B.TXT"), "Release"},
-     {{"a.txt", "a"}, {"B.TXT", "b"}}, "Unable to lowercase B.TXT.\n",
+     {{"a.txt", "a"}, {"B.TXT", "b"}},
+     "Unable to lowercase B.TXT.\n",
      kSomeFileNotRenamed},
-    {"the step back fails too: the output says where the file is", true,
-     CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}, {"B.TXT", "b"}},
+    {"the step back fails too: the output says where the file is",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {4, 5},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
-      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
       Move(kTemporaryB, "B.TXT"), "Release"},
      {{"a.txt", "a"}, {kTemporaryB, "b"}},
      "Unable to lowercase B.TXT.\nB.TXT is now named " + kTemporaryB + ".\n",
      kSomeFileNotRenamed},
     {"the first file's own change fails after the decision: it goes back",
-     true, CaseOnlyRename::kRefusesAsTaken, {{"A.TXT", "a"}}, {2},
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}},
+     {2},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
       Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
       Move(kTemporaryA, "A.TXT"), "Release"},
-     {{"A.TXT", "a"}}, "Unable to lowercase A.TXT.\n", kSomeFileNotRenamed},
+     {{"A.TXT", "a"}},
+     "Unable to lowercase A.TXT.\n",
+     kSomeFileNotRenamed},
 };
 
 class CaseChangeTest : public FakeFixture {};
@@ -171,8 +209,13 @@ TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
     const std::string prefix(c.prefix_length, 'p');
     const std::string name(c.name_length, 'N');
     const std::string lowercase(c.name_length, 'n');
-    const CaseChangeNames names{prefix.c_str(), prefix.size(), name.c_str(),
-                                lowercase.c_str(), name.size(), "", ""};
+    const CaseChangeNames names{prefix.c_str(),
+                                prefix.size(),
+                                name.c_str(),
+                                lowercase.c_str(),
+                                name.size(),
+                                "",
+                                ""};
     CaseChangeRun run;
     PathText temporary;
     ASSERT_EQ(MakeTemporaryPath(run, names, temporary), !c.expected.empty());
@@ -186,8 +229,8 @@ TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
 TEST_F(CaseChangeTest, ShortTemporaryNamesAreNumberedWithinARun) {
   const std::string name(250, 'N');
   const std::string lowercase(250, 'n');
-  const CaseChangeNames names{"D:\\", 3, name.c_str(), lowercase.c_str(),
-                              name.size(), "", ""};
+  const CaseChangeNames names{
+      "D:\\", 3, name.c_str(), lowercase.c_str(), name.size(), "", ""};
   CaseChangeRun run;
   PathText first;
   PathText second;

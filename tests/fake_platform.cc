@@ -20,7 +20,8 @@ bool IsOpenHandle(platform::HANDLE search) {
 // Copies the way the platform would, Win32 semantics for the length.
 platform::DWORD CopyOut(const std::string& text, platform::DWORD length,
                         char* buffer) {
-  if (text.size() + 1 > length) return static_cast<platform::DWORD>(text.size() + 1);
+  if (text.size() + 1 > length)
+    return static_cast<platform::DWORD>(text.size() + 1);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return static_cast<platform::DWORD>(text.size());
 }

@@ -42,13 +42,20 @@ DWORD AttributesOfType(mode_t type) {
 
 mode_t TypeOfDirectoryEntry(unsigned char type) {
   switch (type) {
-    case DT_REG: return S_IFREG;
-    case DT_DIR: return S_IFDIR;
-    case DT_FIFO: return S_IFIFO;
-    case DT_SOCK: return S_IFSOCK;
-    case DT_CHR: return S_IFCHR;
-    case DT_BLK: return S_IFBLK;
-    default: return 0;
+    case DT_REG:
+      return S_IFREG;
+    case DT_DIR:
+      return S_IFDIR;
+    case DT_FIFO:
+      return S_IFIFO;
+    case DT_SOCK:
+      return S_IFSOCK;
+    case DT_CHR:
+      return S_IFCHR;
+    case DT_BLK:
+      return S_IFBLK;
+    default:
+      return 0;
   }
 }
 
@@ -105,7 +112,8 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
       continue;
     }
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
-    if (type == 0) type = TypeFollowingLinks(search.directory_fd, entry->d_name);
+    if (type == 0)
+      type = TypeFollowingLinks(search.directory_fd, entry->d_name);
     Deliver(entry->d_name, AttributesOf(entry->d_name, type), record);
     return true;
   }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -36,13 +38,11 @@ void SetLastErrorCode(DWORD code) { g_last_error = code; }
 
 // EIO and whatever else has no nearer Win32 code is a device failure.
 void SetLastErrorFromErrno(int error) {
-  for (const ErrnoCode& known : kErrnoCodes) {
-    if (known.error == error) {
-      g_last_error = known.code;
-      return;
-    }
-  }
-  g_last_error = ERROR_GEN_FAILURE;
+  const auto* known = std::find_if(
+      std::begin(kErrnoCodes), std::end(kErrnoCodes),
+      [error](const ErrnoCode& code) { return code.error == error; });
+  g_last_error =
+      known != std::end(kErrnoCodes) ? known->code : ERROR_GEN_FAILURE;
 }
 
 DWORD GetLastError() { return g_last_error; }

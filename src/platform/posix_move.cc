@@ -2,11 +2,11 @@
 // new name that finds any file, the file itself included where the file
 // system ignores case, fails with ERROR_ALREADY_EXISTS.
 #include <fcntl.h>
-#include <stdio.h>  // renameat2, where the C library has it
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2, where the C library has it
 #include <cstring>
 
 #include "platform/platform.h"
@@ -125,13 +125,16 @@ int RenameIfFree(bool checked, int from_fd, const char* from, int to_fd,
 
 // A second name, then the old one removed: the link fails if the new name
 // is taken, so nothing is ever replaced. Should the old name not go, the
-// new one goes again.
-int RenameByLinking(HardLinks& hard_links, bool checked, int from_fd,
+// new one goes again. `hard_links` is null for a rename between two
+// directories, which learns nothing for the next.
+int RenameByLinking(HardLinks* hard_links, bool checked, int from_fd,
                     const char* from, int to_fd, const char* to) {
-  if (hard_links.refused) return RenameIfFree(checked, from_fd, from, to_fd, to);
+  if (hard_links != nullptr && hard_links->refused) {
+    return RenameIfFree(checked, from_fd, from, to_fd, to);
+  }
   if (linkat(from_fd, from, to_fd, to, 0) != 0) {
     if (!HardLinksRefused(errno)) return -1;
-    hard_links.refused = true;
+    if (hard_links != nullptr) hard_links->refused = true;
     return RenameIfFree(false, from_fd, from, to_fd, to);
   }
   if (unlinkat(from_fd, from, 0) == 0) return 0;
@@ -142,17 +145,15 @@ int RenameByLinking(HardLinks& hard_links, bool checked, int from_fd,
 }
 
 // `directory` is where both names lie, or null for a rename between two
-// directories, which learns nothing for the next.
+// directories.
 int RenameWithoutReplacing(const PathParts* directory, int from_fd,
                            const char* from, int to_fd, const char* to) {
   if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
   const int error = errno;
   if (!FlagRefused(error)) return -1;
-  HardLinks across_directories;
-  HardLinks& hard_links =
-      directory != nullptr ? HardLinksIn(*directory) : across_directories;
-  return RenameByLinking(hard_links, error == EINVAL, from_fd, from, to_fd,
-                         to);
+  HardLinks* hard_links =
+      directory != nullptr ? &HardLinksIn(*directory) : nullptr;
+  return RenameByLinking(hard_links, error == EINVAL, from_fd, from, to_fd, to);
 }
 
 }  // namespace
@@ -171,11 +172,10 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   int result = -1;
   if (SameDirectory(old_split, new_split)) {
     const int directory_fd = DescriptorOf(old_split);
-    result = directory_fd < 0
-                 ? -1
-                 : RenameWithoutReplacing(&new_split, directory_fd,
-                                          old_split.name, directory_fd,
-                                          new_split.name);
+    result = directory_fd < 0 ? -1
+                              : RenameWithoutReplacing(
+                                    &new_split, directory_fd, old_split.name,
+                                    directory_fd, new_split.name);
   } else {
     result = RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }

@@ -1,8 +1,7 @@
 // The termination signals that a user or a closing terminal sends wait while
 // a file is between two names; unblocked, a pending one takes its usual
 // course. SIGKILL cannot be held: what it leaves is named in the README.
-#include <signal.h>
-
+#include <csignal>
 #include <initializer_list>
 
 #include "platform/platform.h"

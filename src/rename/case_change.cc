@@ -92,9 +92,9 @@ bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
                        PathText& temporary_path) {
   if (run.process_id == 0) run.process_id = platform::GetCurrentProcessId();
   char name[kLongestComponent + 1];
-  char* end = std::strcpy(name, kTemporaryPrefix) + sizeof kTemporaryPrefix - 1;
-  end = AppendDecimal(end, run.process_id);
-  const std::size_t stem = static_cast<std::size_t>(end - name);
+  std::memcpy(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
+  char* end = AppendDecimal(name + sizeof kTemporaryPrefix - 1, run.process_id);
+  const auto stem = static_cast<std::size_t>(end - name);
   const bool carries_new_name =
       stem + 1 + names.name_length <= kLongestComponent &&
       names.prefix_length + stem + 1 + names.name_length < platform::MAX_PATH;
@@ -107,7 +107,7 @@ bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
     end = AppendDecimal(end, ++run.short_temporary_names);
   }
   *end = '\0';
-  const std::size_t length = static_cast<std::size_t>(end - name);
+  const auto length = static_cast<std::size_t>(end - name);
   if (names.prefix_length + length >= platform::MAX_PATH) return false;
   std::memcpy(temporary_path, names.directory_prefix, names.prefix_length);
   std::memcpy(temporary_path + names.prefix_length, name, length + 1);

@@ -14,7 +14,8 @@ namespace {
 char LastSingleByteCharacter(const char* text) {
   char last = '\0';
   for (const char* p = text; *p != '\0';) {
-    const bool pair = IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0';
+    const bool pair =
+        IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0';
     last = pair ? '\0' : *p;
     p += pair ? 2 : 1;
   }

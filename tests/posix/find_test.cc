@@ -174,7 +174,9 @@ TEST_F(FindTest, PatternWithoutWildcardsFindsOneEntry) {
   const OneCase cases[] = {
       {{"README.TXT", "readme.txt"}, "readme.txt", {"readme.txt"}},
       {{"README.TXT", "readme.txt"}, "README.TXT", {"README.TXT"}},
-      {{"README.TXT", "ReadMe.txt"}, "readme.txt", {"README.TXT", "ReadMe.txt"}},
+      {{"README.TXT", "ReadMe.txt"},
+       "readme.txt",
+       {"README.TXT", "ReadMe.txt"}},
       {{"README.TXT"}, "readme.txt", {"README.TXT"}},
       {{"123", "x"}, "123", {"123"}},
       {{"x"}, "y", {}},
@@ -203,7 +205,8 @@ TEST_F(FindTest, DirectoryNamedWithAWildcardIsNotSearched) {
     ASSERT_EQ(mkdir((dir_ / directory).c_str(), 0700), 0);
     dir_.WriteFile(std::string(directory) + "/FILE", "f");
     platform::WIN32_FIND_DATAA record;
-    EXPECT_EQ(platform::FindFirstFileA((dir_ / directory + "/*").c_str(), &record),
+    const std::string pattern = dir_ / directory + "/*";
+    EXPECT_EQ(platform::FindFirstFileA(pattern.c_str(), &record),
               platform::INVALID_HANDLE_VALUE);
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_NAME);
   }

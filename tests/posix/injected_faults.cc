@@ -61,8 +61,8 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
     // As Linux does: a new name that is taken is EEXIST before the file
     // system is asked, and the file system refuses the flag.
     struct stat status;
-    errno = fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST
-                                                                  : EINVAL;
+    errno =
+        fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EINVAL;
     return -1;
   }
   return next(from_fd, from, to_fd, to, flags);

@@ -3,13 +3,12 @@
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants. Past it, they are Win32's.
-#include "platform/platform.h"
-
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -53,12 +52,15 @@ TEST_F(Win32MoveTest, NamesEndingInDotOrBlankAreRefused) {
   const struct {
     const char* from;
     const char* to;
-  } cases[] = {{"FILE.", "file."}, {"FILE ", "file "}, {"FILE", "file."},
+  } cases[] = {{"FILE.", "file."},
+               {"FILE ", "file "},
+               {"FILE", "file."},
                {"FILE.", "other"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " to " + c.to);
     EXPECT_FALSE(platform::MoveFileA(At(c.from).c_str(), At(c.to).c_str()));
-    EXPECT_EQ(platform::GetLastError(), static_cast<platform::DWORD>(ERROR_INVALID_NAME));
+    EXPECT_EQ(platform::GetLastError(),
+              static_cast<platform::DWORD>(ERROR_INVALID_NAME));
     EXPECT_TRUE(Exists("FILE"));
   }
 }
