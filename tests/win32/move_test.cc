@@ -3,12 +3,15 @@
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants. Past it, they are Win32's.
-#include <gtest/gtest.h>
+// clang-format off
+#include "platform/platform.h"
+
 #include <windows.h>
+// clang-format on
+
+#include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/platform.h"
 
 namespace {
 
