@@ -1,6 +1,6 @@
 #include "usage.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include "identity.h"
 
@@ -13,6 +13,11 @@ constexpr char kDescription[] =
 
 }  // namespace
 
+// Standard output is buffered: the text goes out whole at the flush.
 void PrintUsage() {
-  std::cout << kBanner << kUsage << kDescription << '\n' << std::flush;
+  std::fputs(kBanner, stdout);
+  std::fputs(kUsage, stdout);
+  std::fputs(kDescription, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }

@@ -28,3 +28,11 @@ endif()
 add_test(NAME soak_concurrent_change
   COMMAND ${KESTRIN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/soak/concurrent_change.py
           --kestrin $<TARGET_FILE:kestrin> --files 5000 --runs 3)
+
+# The program needs no C++ runtime at run time. A sanitizer build brings its
+# own runtime, which needs one.
+if(NOT KESTRIN_SANITIZE)
+  add_test(NAME loads_only_the_c_library
+    COMMAND ${KESTRIN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/runtime/loaded_libraries.py
+            $<TARGET_FILE:kestrin>)
+endif()

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "platform/platform.h"
 #include "platform/posix_last_error.h"
@@ -18,6 +17,7 @@ namespace platform {
 namespace {
 
 struct Search {
+  bool in_use;
   DIR* entries;
   int directory_fd;  // what every lookup of this search goes through
   bool exhausted;    // a pattern without wildcards has had its one entry
@@ -25,6 +25,21 @@ struct Search {
   std::size_t directory_length;
   char pattern[MAX_PATH];
 };
+
+// The program holds two searches open at most: its scan, and a lookup made
+// while it scans. No search costs an allocation.
+Search g_searches[4];
+
+Search* NewSearch() {
+  for (Search& search : g_searches) {
+    if (!search.in_use) {
+      search.in_use = true;
+      return &search;
+    }
+  }
+  SetLastErrorCode(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
 
 // The first search opened, until it is closed: the program's scan. A
 // lookup that the program makes while scanning goes through its descriptor.
@@ -202,11 +217,8 @@ Search* OpenSearch(const char* pattern) {
     return nullptr;
   }
   const PathParts parts = SplitAtLastSlash(posix_pattern);
-  auto* search = new (std::nothrow) Search;
-  if (search == nullptr) {
-    SetLastErrorCode(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  Search* search = NewSearch();
+  if (search == nullptr) return nullptr;
   CopyDirectory(parts, search->directory);
   search->directory_length = parts.directory_length;
   std::memcpy(search->pattern, parts.name, std::strlen(parts.name) + 1);
@@ -216,14 +228,14 @@ Search* OpenSearch(const char* pattern) {
   if (parts.name[0] == '\0' || HoldsWildcard(search->directory)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
-    delete search;
+    search->in_use = false;
     return nullptr;
   }
   const int fd = OpenDirectory(parts, search->directory);
   search->entries = fd >= 0 ? fdopendir(fd) : nullptr;
   if (search->entries == nullptr) {
     if (fd >= 0) close(fd);
-    delete search;
+    search->in_use = false;
     return nullptr;
   }
   search->directory_fd = dirfd(search->entries);
@@ -273,7 +285,7 @@ BOOL FindClose(HANDLE search) {
   auto* state = static_cast<Search*>(search);
   if (g_directory_being_read == state) g_directory_being_read = nullptr;
   const bool closed = closedir(state->entries) == 0;
-  delete state;
+  state->in_use = false;
   return closed ? 1 : 0;
 }
 

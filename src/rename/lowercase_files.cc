@@ -1,7 +1,7 @@
 #include "rename/lowercase_files.h"
 
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "platform/platform.h"
 #include "rename/case_change.h"
@@ -11,15 +11,21 @@
 
 namespace {
 
+// Standard error is unbuffered; what standard output holds goes first, so
+// that the two keep their order where they share a file.
+void ReportOnStandardError(const char* first, const char* second,
+                           const char* third) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s%s%s.\n", first, second, third);
+}
+
 // Also names a search pattern, when the scan broke off.
 void ReportNotRenamed(const char* entry_name) {
-  std::cerr << "Unable to lowercase " << entry_name << "." << '\n'
-            << std::flush;
+  ReportOnStandardError("Unable to lowercase ", entry_name, "");
 }
 
 void ReportLeftUnder(const char* entry_name, const char* temporary_name) {
-  std::cerr << entry_name << " is now named " << temporary_name << "." << '\n'
-            << std::flush;
+  ReportOnStandardError(entry_name, " is now named ", temporary_name);
 }
 
 // The directory that every entry's path begins with, measured once per scan.

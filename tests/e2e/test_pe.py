@@ -126,3 +126,12 @@ def test_icon_images_have_16_colours_and_a_mask(pe):
         mask = size * max(4, size // 8)
         assert len(image) == 40 + 64 + colours + mask
         assert palette[7 * 4:8 * 4] == b"\xc0\xc0\xc0\x00"  # light grey
+
+
+# What the static link brings in is the program and the few pieces of the
+# C++ runtime that it uses; iostreams and locales would add a megabyte.
+SIZE_BOUND = 96 * 1024
+
+
+def test_stays_small(kestrin, pe):
+    assert os.path.getsize(kestrin.program) < SIZE_BOUND
