@@ -23,7 +23,10 @@ import sys
 import tempfile
 import time
 
-SIZES = [1_000, 10_000, 100_000]
+SIZES = [100, 1_000, 10_000, 100_000, 1_000_000]
+LARGEST_FOR_OTHERS = 100_000  # a million files is the floor's and kestrin's
+# What a million small files take: a block or page each, and an inode.
+BYTES_PER_FILE = 4096 + 512
 SUBDIRECTORIES = [f"SubDir_{i}" for i in range(1, 6)]
 ASCII_LOWER = bytes.maketrans(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                               b"abcdefghijklmnopqrstuvwxyz")
@@ -67,20 +70,21 @@ class Contender:
 
 
 def contenders(args):
+    others = LARGEST_FOR_OTHERS
     return [
         Contender("kestrin", lambda d: [args.kestrin, d + "/*"]),
         Contender("floor", lambda d: [args.floor, d]),
         Contender("perl rename", lambda d: [
             "sh", "-c", f"cd '{d}' && {FILES_ONLY} | xargs -0 rename 'y/A-Z/a-z/'"],
-            needs="rename"),
+            largest=others, needs="rename"),
         Contender("mmv", lambda d: ["sh", "-c", f"cd '{d}' && mmv '*' '#l1'"],
-                  needs="mmv"),
+                  largest=others, needs="mmv"),
         Contender("convmv", lambda d: [
             "sh", "-c",
             f"cd '{d}' && {FILES_ONLY} | xargs -0 convmv --lower --notest"],
-            needs="convmv"),
+            largest=others, needs="convmv"),
         Contender("python loop", lambda d: ["/usr/bin/python3", "-c",
-                                            PYTHON_LOOP, d]),
+                                            PYTHON_LOOP, d], largest=others),
         Contender("shell mv -n loop", lambda d: ["bash", "-c", SHELL_LOOP,
                                                  "_", d], largest=10_000),
     ]
@@ -103,13 +107,21 @@ def fixture_names(n):
     return [name.encode() for name in names]
 
 
+MAKE_FILES = None  # bench/make_files.c, built by bench/run
+
+
 def make_fixture(base, n):
     directory = tempfile.mkdtemp(prefix="kestrin-bench-", dir=base)
     raw = os.fsencode(directory)
-    for name in fixture_names(n):
-        fd = os.open(os.path.join(raw, name), os.O_WRONLY | os.O_CREAT, 0o644)
-        os.write(fd, name)
-        os.close(fd)
+    if MAKE_FILES:
+        subprocess.run([MAKE_FILES, directory],
+                       input=b"\0".join(fixture_names(n)) + b"\0", check=True)
+    else:
+        for name in fixture_names(n):
+            fd = os.open(os.path.join(raw, name), os.O_WRONLY | os.O_CREAT,
+                         0o644)
+            os.write(fd, name)
+            os.close(fd)
     for sub in SUBDIRECTORIES:
         os.mkdir(os.path.join(directory, sub))
         with open(os.path.join(directory, sub, "Inner.TXT"), "wb") as f:
@@ -126,6 +138,9 @@ def expected_names(n):
     return expected
 
 
+CONTENTS_CHECKED = 100_000  # beyond, a random sample of that many files
+
+
 def check(directory, n):
     """None when the directory is exactly as it should be; else what is
     wrong."""
@@ -139,7 +154,11 @@ def check(directory, n):
     for sub in SUBDIRECTORIES:
         if os.listdir(os.path.join(directory, sub)) != ["Inner.TXT"]:
             return f"{sub} changed"
-    for name, original in expected.items():
+    names = list(expected)
+    if len(names) > CONTENTS_CHECKED:
+        names = random.sample(names, CONTENTS_CHECKED)
+    for name in names:
+        original = expected[name]
         with open(os.path.join(raw, name), "rb") as f:
             if f.read() != original:
                 return f"{name!r} holds other contents"
@@ -191,12 +210,33 @@ def peak_memory(contender, base, n):
         shutil.rmtree(directory, ignore_errors=True)
 
 
-def run_rounds(entrants, base, rounds, timeout, log):
-    """{(name, n): {"times": [...], "ratios": [...], "failure": ...}}"""
+def room_for(base, n):
+    """None when `base` can hold a fixture of n files; else why not."""
+    status = os.statvfs(base)
+    free_bytes = status.f_bavail * status.f_frsize
+    needed = n * BYTES_PER_FILE * 3 // 2
+    if free_bytes < needed:
+        return (f"needs {needed / 2**30:.1f} GiB free, has "
+                f"{free_bytes / 2**30:.1f} GiB")
+    if status.f_files and status.f_favail < n * 3 // 2:
+        return f"needs {n * 3 // 2:,} free inodes, has {status.f_favail:,}"
+    return None
+
+
+def run_rounds(entrants, base, rounds, rounds_largest, timeout, log):
+    """{(name, n): {"times": [...], "ratios": [...], "failure": ...}}, and
+    {n: why} for the sizes skipped."""
     results = {}
+    skipped = {}
     for n in SIZES:
         field = [c for c in entrants if n <= c.largest]
-        for round_number in range(rounds):
+        why_not = room_for(base, n)
+        if why_not:
+            skipped[n] = why_not
+            log(f"  {base} n={n:,}: skipped, {why_not}")
+            continue
+        count = rounds_largest if n == SIZES[-1] else rounds
+        for round_number in range(count):
             order = field[:]
             random.shuffle(order)
             times = {}
@@ -217,7 +257,7 @@ def run_rounds(entrants, base, rounds, timeout, log):
                     results[(name, n)]["ratios"].append(elapsed / times["floor"])
             log(f"  {base} n={n} round {round_number + 1}: " + ", ".join(
                 f"{name} {t * 1000:.0f} ms" for name, t in sorted(times.items())))
-    return results
+    return results, skipped
 
 
 def strace_calls(argv):
@@ -414,6 +454,46 @@ def results_table(results, entrants):
     return lines
 
 
+# The ratio to the floor that kestrin is to stay within, by size.
+RATIO_GOALS = {100: 1.10, 1_000: 1.05}
+RATIO_GOAL_LARGE = 1.02
+MEMORY_GOAL_KIB = 512  # above the floor's peak
+PER_FILE_GOAL = 0.10   # at the largest size, against 100,000 files
+
+
+def goals(all_results, memory, all_skipped):
+    """The goals, each with kestrin's figure beside it."""
+    lines = ["## Goals", "",
+             "| goal | figure | met |", "|---|---|---|"]
+    for title, results in all_results.items():
+        for n in SIZES:
+            entry = results.get(("kestrin", n))
+            if not entry or not entry["ratios"]:
+                continue
+            goal = RATIO_GOALS.get(n, RATIO_GOAL_LARGE)
+            ratio = statistics.median(entry["ratios"])
+            lines.append(f"| {title}, {n:,} files: at most {goal:.2f}× the floor "
+                         f"| {ratio:.3f}× | {'yes' if ratio <= goal else 'no'} |")
+        large, base = results.get(("kestrin", SIZES[-1])), results.get(
+            ("kestrin", 100_000))
+        if large and base and large["times"] and base["times"]:
+            per_large = statistics.median(large["times"]) / SIZES[-1]
+            per_base = statistics.median(base["times"]) / 100_000
+            change = per_large / per_base - 1
+            lines.append(
+                f"| {title}: µs per file at {SIZES[-1]:,} within "
+                f"{PER_FILE_GOAL:.0%} of 100,000 | {per_large * 1e6:.2f} against "
+                f"{per_base * 1e6:.2f} ({change:+.1%}) | "
+                f"{'yes' if abs(change) <= PER_FILE_GOAL else 'no'} |")
+    for n in SIZES:
+        ours, floor = memory.get(("kestrin", n)), memory.get(("floor", n))
+        if ours and floor:
+            lines.append(f"| peak RSS at {n:,} files: at most the floor's + 0.5 "
+                         f"MiB | {ours / 1024:.2f} MiB against {floor / 1024:.2f} "
+                         f"| {'yes' if ours <= floor + MEMORY_GOAL_KIB else 'no'} |")
+    return lines + [""]
+
+
 def plot(all_results, entrants, path):
     import matplotlib
     matplotlib.use("Agg")
@@ -447,12 +527,17 @@ def main():
     parser.add_argument("--kestrin-exe")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--rounds-largest", type=int, default=3,
+                        help="rounds at a million files")
+    parser.add_argument("--make-files", help="bench/make_files, built")
     parser.add_argument("--disk", default="/var/tmp")
     parser.add_argument("--tmpfs", default="/dev/shm")
     parser.add_argument("--out", default="docs")
     args = parser.parse_args()
     args.kestrin = os.path.abspath(args.kestrin)
     args.floor = os.path.abspath(args.floor)
+    global MAKE_FILES
+    MAKE_FILES = args.make_files and os.path.abspath(args.make_files)
 
     def log(text):
         print(text, file=sys.stderr, flush=True)
@@ -462,14 +547,16 @@ def main():
     bases = {f"tmpfs ({args.tmpfs})": args.tmpfs,
              f"disk ({args.disk}, {file_system(args.disk)})": args.disk}
     all_results = {}
+    all_skipped = {}
     for title, base in bases.items():
         log(f"timing on {title}")
-        all_results[title] = run_rounds(entrants, base, args.rounds,
-                                        args.timeout, log)
+        all_results[title], all_skipped[title] = run_rounds(
+            entrants, base, args.rounds, args.rounds_largest, args.timeout, log)
 
     log("measuring peak memory")
     memory = {(c.name, n): peak_memory(c, args.tmpfs, n)
-              for c in entrants for n in SIZES if n <= c.largest}
+              for c in entrants for n in SIZES
+              if n <= c.largest and room_for(args.tmpfs, n) is None}
     log("counting system calls")
     calls = {c.name: syscalls_per_file(c, args.tmpfs) for c in entrants}
     log("counting heap allocations")
@@ -502,8 +589,15 @@ def main():
               "checked afterwards.", ""]
     if missing:
         report += [f"Not installed, so not run: {', '.join(missing)}.", ""]
+    if args.kestrin_exe:
+        report += [f"`kestrin.exe`: {os.path.getsize(args.kestrin_exe):,} bytes. "
+                   f"Native `kestrin`: {os.path.getsize(args.kestrin):,} bytes.",
+                   ""]
+    report += goals(all_results, memory, all_skipped)
     for title, results in all_results.items():
         report += [f"## {title}", ""] + results_table(results, entrants) + [""]
+        for n, why in all_skipped[title].items():
+            report += [f"Not run at {n:,} files: the file system {why}.", ""]
     if fat:
         ratios = [k / f for k, f in zip(fat["kestrin"], fat["two-rename floor"])]
         files = FAT_DIRECTORIES * FAT_FILES
