@@ -13,11 +13,12 @@ constexpr char kDescription[] =
 
 }  // namespace
 
-// Standard output is buffered: the text goes out whole at the flush.
+// Standard output is buffered: the text goes out whole at the flush. A
+// stream whose write fails drops the rest; that is reported nowhere.
 void PrintUsage() {
-  std::fputs(kBanner, stdout);
-  std::fputs(kUsage, stdout);
-  std::fputs(kDescription, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  (void)std::fputs(kBanner, stdout);
+  (void)std::fputs(kUsage, stdout);
+  (void)std::fputs(kDescription, stdout);
+  (void)std::fputc('\n', stdout);
+  (void)std::fflush(stdout);
 }

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "platform/posix_last_error.h"
@@ -17,12 +19,12 @@ namespace platform {
 namespace {
 
 struct Search {
-  bool in_use;
   DIR* entries;
-  int directory_fd;  // what every lookup of this search goes through
-  bool exhausted;    // a pattern without wildcards has had its one entry
-  char directory[MAX_PATH];
   std::size_t directory_length;
+  int directory_fd;  // what every lookup of this search goes through
+  bool in_use;
+  bool exhausted;  // a pattern without wildcards has had its one entry
+  char directory[MAX_PATH];
   char pattern[MAX_PATH];
 };
 
@@ -31,14 +33,15 @@ struct Search {
 Search g_searches[4];
 
 Search* NewSearch() {
-  for (Search& search : g_searches) {
-    if (!search.in_use) {
-      search.in_use = true;
-      return &search;
-    }
+  Search* free =
+      std::find_if(std::begin(g_searches), std::end(g_searches),
+                   [](const Search& search) { return !search.in_use; });
+  if (free == std::end(g_searches)) {
+    SetLastErrorCode(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
   }
-  SetLastErrorCode(ERROR_NOT_ENOUGH_MEMORY);
-  return nullptr;
+  free->in_use = true;
+  return free;
 }
 
 // The first search opened, until it is closed: the program's scan. A

@@ -12,11 +12,12 @@
 namespace {
 
 // Standard error is unbuffered; what standard output holds goes first, so
-// that the two keep their order where they share a file.
+// that the two keep their order where they share a file. A failed write is
+// reported nowhere.
 void ReportOnStandardError(const char* first, const char* second,
                            const char* third) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s%s%s.\n", first, second, third);
+  (void)std::fflush(stdout);
+  (void)std::fprintf(stderr, "%s%s%s.\n", first, second, third);
 }
 
 // Also names a search pattern, when the scan broke off.
