@@ -25,7 +25,10 @@ def root(kestrin, workdir):
     if kestrin.is_wine or kestrin.wrapper:
         pytest.skip("a chroot holds the native program alone")
     require(os.geteuid() == 0, "chroot needs root")
-    for path in loaded_objects(kestrin.program):
+    objects = loaded_objects(kestrin.program)
+    if any("san.so" in path for path in objects):
+        pytest.skip("a sanitizer's runtime reads /proc, which the root lacks")
+    for path in objects:
         inside = os.path.join(workdir, path.lstrip("/"))
         os.makedirs(os.path.dirname(inside), exist_ok=True)
         shutil.copy(path, inside)
