@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "identity.h"
+#include "version.h"
 
 namespace {
 
-constexpr char kBanner[] = "Kestrin32 3.1  " KESTRIN_COPYRIGHT "\n\n";
+constexpr char kBanner[] =
+    "Kestrin32 " KESTRIN_VERSION "  " KESTRIN_COPYRIGHT "\n\n";
 constexpr char kUsage[] = "Usage:\n  kestrin <filename>\n\n";
 constexpr char kDescription[] =
     "  Will rename all files specified by <filename> to their lowercase name.";
