@@ -36,3 +36,12 @@ if(NOT KESTRIN_SANITIZE)
     COMMAND ${KESTRIN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/runtime/loaded_libraries.py
             $<TARGET_FILE:kestrin>)
 endif()
+
+# The .deb and the .tar.gz of this build tree, unpacked and run; the manual
+# page rendered and linted; the package checked by lintian.
+if(NOT KESTRIN_SANITIZE)
+  add_test(NAME packages
+    COMMAND ${KESTRIN_PYTHON} -m pytest -q -p no:cacheprovider
+            --rootdir=${CMAKE_CURRENT_SOURCE_DIR}/packaging
+            ${CMAKE_CURRENT_SOURCE_DIR}/packaging --build ${CMAKE_BINARY_DIR})
+endif()
