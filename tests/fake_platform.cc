@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,7 +31,10 @@ void Fill(platform::WIN32_FIND_DATAA* record, platform::DWORD attributes,
           const std::string& name) {
   record->dwFileAttributes = attributes;
   std::memset(record->cFileName, 0, sizeof record->cFileName);
-  std::memcpy(record->cFileName, name.c_str(), name.size() + 1);
+  // A name of 260 bytes or more fills the field with no zero end, as a
+  // faulty platform might.
+  std::memcpy(record->cFileName, name.c_str(),
+              std::min(name.size() + 1, sizeof record->cFileName));
 }
 
 bool Deliver(platform::WIN32_FIND_DATAA* record) {

@@ -207,6 +207,21 @@ TEST_F(LowercaseFilesTest, PathsMustFitIn259Bytes) {
   EXPECT_EQ(Fake().calls.size(), 8u);  // with the lookup after the first
 }
 
+// A name that fills the whole field with no zero end cannot be read: the
+// entry is passed over, and nothing is read past the field.
+TEST_F(LowercaseFilesTest, NameWithoutAZeroEndIsPassedOver) {
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, std::string(260, 'N')},
+                    {FILE_ATTRIBUTE_ARCHIVE, "B"}};
+  EXPECT_EQ(Run("*"), kEveryFileRenamed);
+  EXPECT_EQ(errors_, "");
+  EXPECT_EQ(std::count_if(Fake().calls.begin(), Fake().calls.end(),
+                          [](const std::string& call) {
+                            return call.rfind("MoveFileA", 0) == 0;
+                          }),
+            1);
+  EXPECT_EQ(Fake().calls.at(3), "MoveFileA D:\\work\\B D:\\work\\b");
+}
+
 // Under code page 932 a trail byte in A to Z belongs to its character.
 TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
   UseCodePage(932);
