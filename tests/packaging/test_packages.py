@@ -62,13 +62,15 @@ def test_tarball_holds_the_install_layout(packages, scratch):
     run_lowercasing(os.path.join(top, "bin", "kestrin"), work)
 
 
-def test_installed_manual_page_renders_without_warnings(packages, scratch):
+@pytest.mark.parametrize("width", ["60", "80", "132"])
+def test_installed_manual_page_renders_without_warnings(packages, scratch,
+                                                        width):
     subprocess.run(["dpkg-deb", "-x", packages["deb"], scratch], check=True)
     page = os.path.join(scratch, "usr", "share", "man", "man1", "kestrin.1.gz")
     rendered = subprocess.run(["man", "--warnings", "-l", page],
                               capture_output=True, text=True,
-                              env=dict(os.environ, MANWIDTH="80",
-                                       LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING=""))
+                              env=dict(os.environ, MANWIDTH=width,
+                                       LC_ALL="C.UTF-8"))
     assert rendered.returncode == 0
     assert rendered.stderr == ""
     for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS",
