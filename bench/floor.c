@@ -12,17 +12,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
-static int is_plain(int dir_fd, const struct dirent *entry) {
-  struct stat status;
-  switch (entry->d_type) {
-    case DT_REG: return 1;
-    case DT_LNK:
-    case DT_UNKNOWN:
-      if (fstatat(dir_fd, entry->d_name, &status, 0) != 0) return 1;
-      return S_ISREG(status.st_mode);
-    default: return 0;
-  }
-}
+#include "floor_entries.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -37,14 +27,7 @@ int main(int argc, char **argv) {
   char lower[256];
   while ((entry = readdir(dir)) != NULL) {
     if (entry->d_name[0] == '.' || !is_plain(dir_fd, entry)) continue;
-    int changed = 0;
-    size_t i = 0;
-    for (; entry->d_name[i] != '\0'; ++i) {
-      const char c = entry->d_name[i];
-      changed |= c >= 'A' && c <= 'Z';
-      lower[i] = (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
-    }
-    lower[i] = '\0';
+    const int changed = lowercase_name(entry->d_name, lower);
     if (changed &&
         renameat2(dir_fd, entry->d_name, dir_fd, lower, RENAME_NOREPLACE) != 0) {
       fprintf(stderr, "Unable to lowercase %s.\n", entry->d_name);

@@ -136,11 +136,7 @@ TEST_F(FindTest, CodePage932TrailBackslashIsPartOfTheName) {
 
 namespace {
 
-class FindFaultTest : public FindTest {
- protected:
-  void SetUp() override { ClearFaults(); }
-  void TearDown() override { ClearFaults(); }
-};
+using FindFaultTest = WithInjectedFaults<FindTest>;
 
 // The end of the entries and a read that fails are told apart by the last
 // error: only ERROR_NO_MORE_FILES is the end.

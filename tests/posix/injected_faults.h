@@ -18,8 +18,21 @@ struct InjectedFaults {
 
 InjectedFaults& Faults();
 
-// Before and after each test that injects any: the test's own directory is
-// removed with readdir too.
 void ClearFaults();
+
+// The fixture `Base` for tests that inject faults: none before the test, and
+// none after it, before its directory is removed (with readdir too).
+template <typename Base>
+class WithInjectedFaults : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    ClearFaults();
+  }
+  void TearDown() override {
+    ClearFaults();
+    Base::TearDown();
+  }
+};
 
 #endif  // KESTRIN_TESTS_POSIX_INJECTED_FAULTS_H_

@@ -120,11 +120,7 @@ TEST_F(MoveTest, ADirectoryIsNotMistakenForOneThatExtendsIt) {
 
 namespace {
 
-class MoveFaultTest : public MoveTest {
- protected:
-  void SetUp() override { ClearFaults(); }
-  void TearDown() override { ClearFaults(); }
-};
+using MoveFaultTest = WithInjectedFaults<MoveTest>;
 
 // A name taken, by another file or by the file itself where the file system
 // ignores case, is ERROR_ALREADY_EXISTS: the caller decides what it means.
