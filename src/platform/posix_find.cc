@@ -260,9 +260,9 @@ int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   Search* search = OpenSearch(pattern);
   if (search == nullptr) return INVALID_HANDLE_VALUE;
-  const bool found = HoldsWildcard(search->pattern)
-                         ? NextMatch(*search, record)
-                         : FindOneEntry(*search, record);
+  const bool one_entry = !HoldsWildcard(search->pattern);
+  const bool found = one_entry ? FindOneEntry(*search, record)
+                               : NextMatch(*search, record);
   if (!found) {
     const DWORD error = GetLastError();
     FindClose(search);
@@ -270,7 +270,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
                                                   : error);
     return INVALID_HANDLE_VALUE;
   }
-  search->exhausted = !HoldsWildcard(search->pattern);
+  search->exhausted = one_entry;
   if (g_directory_being_read == nullptr) g_directory_being_read = search;
   return search;
 }

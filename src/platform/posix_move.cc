@@ -135,7 +135,7 @@ int RenameByLinking(HardLinks* hard_links, bool checked, int from_fd,
   if (linkat(from_fd, from, to_fd, to, 0) != 0) {
     if (!HardLinksRefused(errno)) return -1;
     if (hard_links != nullptr) hard_links->refused = true;
-    return RenameIfFree(false, from_fd, from, to_fd, to);
+    return RenameIfFree(checked, from_fd, from, to_fd, to);
   }
   if (unlinkat(from_fd, from, 0) == 0) return 0;
   const int error = errno;

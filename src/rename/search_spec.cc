@@ -14,17 +14,16 @@ namespace {
 char LastSingleByteCharacter(const char* text) {
   char last = '\0';
   for (const char* p = text; *p != '\0';) {
-    const bool pair =
-        IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0';
-    last = pair ? '\0' : *p;
-    p += pair ? 2 : 1;
+    const int bytes = CharacterBytesAt(p);
+    last = bytes == 1 ? *p : '\0';
+    p += bytes;
   }
   return last;
 }
 
-// A specification that ends in a dot asks for every entry of what the full
-// path names. No double-byte character ends in a dot, so the specification's
-// last byte tells; the full path is read by characters.
+// An argument that ends in a dot asks for every entry of what the full path
+// names. No double-byte character ends in a dot, so the argument's last byte
+// tells; the full path is read by characters.
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;
