@@ -108,11 +108,13 @@ int LowercaseFiles(const char* file_spec) {
 }
 
 void LowercaseAscii(char* text) {
-  for (char* p = text; *p != '\0';) {
-    const int bytes = CharacterBytesAt(p);
-    if (bytes == 1 && *p >= 'A' && *p <= 'Z') {
-      *p = static_cast<char>(*p + ('a' - 'A'));
+  for (char* p = text; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (IsLeadByte(byte)) {
+      if (p[1] == '\0') break;
+      ++p;
+    } else if (byte >= 'A' && byte <= 'Z') {
+      *p = static_cast<char>(byte + ('a' - 'A'));
     }
-    p += bytes;
   }
 }
