@@ -23,9 +23,7 @@ if(KESTRIN_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KESTRIN_SANITIZE)
       --leak-check=full --errors-for-leak-kinds=definite)
   add_test(NAME unit_memcheck COMMAND ${memcheck} $<TARGET_FILE:kestrin_unit_tests>)
   add_test(NAME posix_memcheck
-    COMMAND ${memcheck} $<TARGET_FILE:kestrin_posix_tests> --gtest_filter=-*CodePage932*)
-  set_tests_properties(posix_memcheck PROPERTIES
-    ENVIRONMENT "LC_ALL=;LC_CTYPE=;LANG=C.UTF-8")
+    COMMAND ${memcheck} $<TARGET_FILE:kestrin_posix_tests>)
   string(REPLACE ";" " " memcheck_line "${memcheck}")
   add_test(NAME end_to_end_memcheck
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "rename/lead_bytes.h"
+#include "platform/code_page.h"
 
 class FakeFixture : public ::testing::Test {
  protected:
@@ -15,7 +15,7 @@ class FakeFixture : public ::testing::Test {
   static void UseCodePage(platform::UINT code_page) {
     ResetFake();
     Fake().code_page = code_page;
-    InitLeadBytes();
+    code_page::SetUp();
     Fake().calls.clear();
   }
 };

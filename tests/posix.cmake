@@ -4,17 +4,16 @@ add_executable(kestrin_posix_tests
   posix/find_test.cc
   posix/full_path_test.cc
   posix/injected_faults.cc
+  posix/locale_environment.cc
   posix/move_test.cc
   posix/temp_dir.cc
   posix/wildcard_test.cc)
 target_include_directories(kestrin_posix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(kestrin_posix_tests PRIVATE kestrin_platform GTest::gtest_main
                       ${CMAKE_DL_LIBS})
-add_test(NAME posix COMMAND kestrin_posix_tests --gtest_filter=-*CodePage932*)
-set_tests_properties(posix PROPERTIES ENVIRONMENT "LC_ALL=;LC_CTYPE=;LANG=C.UTF-8")
-# The same calls under code page 932, where 0x5C can be a trail byte.
-add_test(NAME posix_cp932 COMMAND kestrin_posix_tests --gtest_filter=*CodePage932*)
-set_tests_properties(posix_cp932 PROPERTIES ENVIRONMENT "LC_ALL=;LC_CTYPE=;LANG=ja_JP.SJIS")
+# Each test sets the locale it needs; those named CodePage932 run under
+# Shift JIS, where 0x5C can be a second byte.
+add_test(NAME posix COMMAND kestrin_posix_tests)
 
 # The sources stay clean under clang-tidy and cppcheck.
 find_program(KESTRIN_CLANG_TIDY clang-tidy)

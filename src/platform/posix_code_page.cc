@@ -1,12 +1,11 @@
 // POSIX names are bytes in the character set of the locale. The stand-in
 // reads that set's name from the environment, without selecting a locale,
 // and reports it as the Windows code page of the same encoding.
-#include <array>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
-#include "platform/posix_text.h"
 
 namespace platform {
 namespace {
@@ -24,19 +23,6 @@ constexpr CharacterSet kCharacterSets[] = {
     {"GB2312", 936},   {"GB18030", 936},  {"CP936", 936},   {"CP949", 949},
     {"UHC", 949},      {"BIG5", 950},     {"BIG5HKSCS", 950},
     {"CP950", 950},    {"JOHAB", 1361},   {"UTF8", kCodePageUtf8},
-};
-
-struct DoubleByteCodePage {
-  UINT code_page;
-  std::array<BYTE, MAX_LEADBYTES> lead_byte_ranges;
-};
-
-constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
-    {932, {0x81, 0x9F, 0xE0, 0xFC}},
-    {936, {0x81, 0xFE}},
-    {949, {0x81, 0xFE}},
-    {950, {0x81, 0xFE}},
-    {1361, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
 };
 
 // "ja_JP.Shift_JIS@euro" gives "SHIFTJIS".
@@ -62,19 +48,6 @@ const char* LocaleFromEnvironment() {
   return "";
 }
 
-std::array<bool, 256> LeadBytesOf(UINT code_page) {
-  std::array<bool, 256> lead{};
-  CPINFO info{};
-  if (!GetCPInfo(code_page, &info) || info.MaxCharSize < 2) return lead;
-  for (UINT i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
-    for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1];
-         ++byte) {
-      lead[byte] = true;
-    }
-  }
-  return lead;
-}
-
 }  // namespace
 
 UINT GetACP() {
@@ -97,15 +70,11 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info) {
     info->MaxCharSize = 4;
     return 1;
   }
-  for (const DoubleByteCodePage& page : kDoubleByteCodePages) {
-    if (page.code_page != code_page) continue;
-    info->MaxCharSize = 2;
-    std::memcpy(info->LeadByte, page.lead_byte_ranges.data(), MAX_LEADBYTES);
-    return 1;
-  }
-  return 0;
+  const BYTE* ranges = code_page::KnownLeadByteRanges(code_page);
+  if (ranges == nullptr) return 0;
+  info->MaxCharSize = 2;
+  std::memcpy(info->LeadByte, ranges, MAX_LEADBYTES);
+  return 1;
 }
-
-const std::array<bool, 256> g_code_page_lead_bytes = LeadBytesOf(GetACP());
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/posix_last_error.h"
 #include "platform/posix_text.h"
@@ -146,12 +147,13 @@ bool OtherCaseOf(const char* name, char (&other)[MAX_PATH]) {
   while (name[i] != '\0') {
     const char c = name[i];
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter && CharacterBytes(name + i) == 1) {
+    if (letter && code_page::CharacterBytes(name + i) == 1) {
       other[i++] = static_cast<char>(c ^ ('a' - 'A'));
       flipped = true;
       continue;
     }
-    for (int byte = CharacterBytes(name + i); byte > 0; --byte, ++i) {
+    for (int byte = code_page::CharacterBytes(name + i); byte > 0;
+         --byte, ++i) {
       other[i] = name[i];
     }
   }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/posix_text.h"
 
@@ -37,7 +38,7 @@ class AbsolutePath {
   // backslash separates too.
   bool AddComponents(const char* path, bool both_separators) {
     const char* component = path;
-    for (const char* p = path;; p += CharacterBytes(p)) {
+    for (const char* p = path;; p += code_page::CharacterBytes(p)) {
       const bool end = *p == '\0';
       const bool separator = *p == '/' || (both_separators && *p == '\\');
       if (!end && !separator) continue;
@@ -81,14 +82,6 @@ class AbsolutePath {
   std::size_t length_ = 1;
 };
 
-bool IsSeparator(char byte) { return byte == '/' || byte == '\\'; }
-
-bool EndsInSeparator(const char* path) {
-  const char* last = nullptr;
-  for (const char* p = path; *p != '\0'; p += CharacterBytes(p)) last = p;
-  return last != nullptr && IsSeparator(*last) && CharacterBytes(last) == 1;
-}
-
 // The current directory as the kernel gives it, refused when one of its
 // names holds a backslash that a Win32 path would read as a separator.
 bool ReadCurrentDirectory(char (&directory)[PATH_MAX]) {
@@ -103,7 +96,7 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
   if (file_part != nullptr) *file_part = nullptr;
   if (path == nullptr || path[0] == '\0') return 0;
   AbsolutePath full;
-  if (!IsSeparator(path[0])) {
+  if (!code_page::IsSeparator(path[0])) {
     char current[PATH_MAX];
     if (!ReadCurrentDirectory(current) ||
         !full.AddComponents(current, false)) {
@@ -111,7 +104,9 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
     }
   }
   if (!full.AddComponents(path, true)) return 0;
-  if (EndsInSeparator(path) && !full.AddTrailingSeparator()) return 0;
+  if (code_page::EndsInSeparator(path) && !full.AddTrailingSeparator()) {
+    return 0;
+  }
   return full.CopyOut(buffer_length, buffer, file_part);
 }
 

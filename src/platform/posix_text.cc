@@ -2,31 +2,18 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
+
 namespace platform {
 
 // Both scan for 0x5C first: a path without that byte has no backslash to
 // look at, whatever the code page.
 bool HoldsBackslash(const char* name) {
   if (std::strchr(name, '\\') == nullptr) return false;
-  for (const char* p = name; *p != '\0'; p += CharacterBytes(p)) {
+  for (const char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
     if (*p == '\\') return true;
   }
   return false;
-}
-
-namespace {
-
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool SameCharacter(const char* a, const char* b) {
-  const int bytes = CharacterBytes(a);
-  if (bytes != CharacterBytes(b)) return false;
-  if (bytes == 1) return FoldCase(a[0]) == FoldCase(b[0]);
-  return a[0] == b[0] && a[1] == b[1];
 }
 
 PathParts SplitAtLastSlash(const char* path) {
@@ -46,7 +33,7 @@ bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
   if (length >= MAX_PATH) return false;
   std::memcpy(posix_path, path, length + 1);
   if (std::strchr(posix_path, '\\') == nullptr) return true;
-  for (char* p = posix_path; *p != '\0'; p += CharacterBytes(p)) {
+  for (char* p = posix_path; *p != '\0'; p += code_page::CharacterBytes(p)) {
     if (*p == '\\') *p = '/';
   }
   return true;

@@ -1,39 +1,17 @@
-// What the POSIX stand-in shares between its calls: the code page's lead
-// bytes, and the reading of a Win32 path as a POSIX one.
+// What the POSIX stand-in shares between its calls: the reading of a Win32
+// path as a POSIX one.
 #ifndef KESTRIN_PLATFORM_POSIX_TEXT_H_
 #define KESTRIN_PLATFORM_POSIX_TEXT_H_
 
-#include <array>
 #include <cstddef>
 
 #include "platform/platform.h"
 
 namespace platform {
 
-// The lead bytes of the code page that GetACP reports, fixed at start. Every
-// byte of every path goes through here: a table, read inline.
-extern const std::array<bool, 256> g_code_page_lead_bytes;
-
-inline bool IsLeadByteForCodePage(unsigned char byte) {
-  return g_code_page_lead_bytes[byte];
-}
-
-// The byte count of the character at `text` (1 or 2): a lead byte takes the
-// byte after it along, unless that byte is the zero end.
-inline int CharacterBytes(const char* text) {
-  return IsLeadByteForCodePage(static_cast<unsigned char>(text[0])) &&
-                 text[1] != '\0'
-             ? 2
-             : 1;
-}
-
 // Whether `name` holds a backslash that is a character of its own. No path
 // of the program can name such an entry: the backslash reads as a separator.
 bool HoldsBackslash(const char* name);
-
-// Whether the characters at `a` and `b` are the same without regard to the
-// case of A to Z; a double-byte character matches only itself, byte for byte.
-bool SameCharacter(const char* a, const char* b);
 
 // A POSIX path cut at its last slash, without a copy: the directory is the
 // first `directory_length` bytes at `directory` ("." for a bare name, "/" at

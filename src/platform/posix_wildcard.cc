@@ -1,6 +1,6 @@
 #include "platform/posix_wildcard.h"
 
-#include "platform/posix_text.h"
+#include "platform/code_page.h"
 
 namespace platform {
 namespace {
@@ -26,12 +26,12 @@ bool MatchesWildcard(const char* pattern, const char* name) {
       star = ++pattern;
       star_name = name;
     } else if (*pattern != '\0' &&
-               (*pattern == '?' || SameCharacter(pattern, name))) {
-      pattern += CharacterBytes(pattern);
-      name += CharacterBytes(name);
+               (*pattern == '?' || code_page::SameCharacter(pattern, name))) {
+      pattern += code_page::CharacterBytes(pattern);
+      name += code_page::CharacterBytes(name);
     } else if (star != nullptr) {
       pattern = star;
-      star_name += CharacterBytes(star_name);
+      star_name += code_page::CharacterBytes(star_name);
       name = star_name;
     } else {
       return false;

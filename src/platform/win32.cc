@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
+
 namespace platform {
 
 static_assert(sizeof(::DWORD) == sizeof(DWORD), "DWORD is 32 bits");
@@ -24,16 +26,6 @@ namespace {
 bool EndsInDotOrBlank(const char* path) {
   const std::size_t length = std::strlen(path);
   return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
-}
-
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && FoldCase(*a) == FoldCase(*b); ++a, ++b) {
-  }
-  return FoldCase(*a) == FoldCase(*b);
 }
 
 // Wine renames what a symbolic link leads to, wherever that is, and not the
@@ -54,7 +46,7 @@ bool OpensAsItself(const char* path) {
   if (length == 0 || length >= sizeof final_path) return false;
   const char* opened = final_path;
   if (std::strncmp(opened, "\\\\?\\", 4) == 0) opened += 4;
-  return SameIgnoringCase(opened, path);
+  return code_page::SameIgnoringCase(opened, path);
 }
 
 // Held while a file is between two names. A console control event waits
@@ -105,7 +97,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  if (!SameIgnoringCase(existing_path, new_path) &&
+  if (!code_page::SameIgnoringCase(existing_path, new_path) &&
       !OpensAsItself(existing_path)) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return 0;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "rename/case_change.h"
-#include "rename/lead_bytes.h"
 #include "rename/path_text.h"
 #include "rename/search_spec.h"
 
@@ -109,12 +109,11 @@ int LowercaseFiles(const char* file_spec) {
 
 void LowercaseAscii(char* text) {
   for (char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (IsLeadByte(byte)) {
+    if (code_page::IsLeadByte(static_cast<unsigned char>(*p))) {
       if (p[1] == '\0') break;
       ++p;
-    } else if (byte >= 'A' && byte <= 'Z') {
-      *p = static_cast<char>(byte + ('a' - 'A'));
+    } else {
+      *p = code_page::FoldCase(*p);
     }
   }
 }

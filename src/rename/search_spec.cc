@@ -2,24 +2,11 @@
 
 #include <cstring>
 
-#include "rename/lead_bytes.h"
+#include "platform/code_page.h"
 #include "rename/path_components.h"
 #include "rename/path_text.h"
 
 namespace {
-
-// The last character of `text`, '\0' when it is empty or a double-byte
-// character: read from the start, so that a second byte 0x5C is no
-// backslash. A lead byte right before the end stands alone.
-char LastSingleByteCharacter(const char* text) {
-  char last = '\0';
-  for (const char* p = text; *p != '\0';) {
-    const int bytes = CharacterBytesAt(p);
-    last = bytes == 1 ? *p : '\0';
-    p += bytes;
-  }
-  return last;
-}
 
 // An argument that ends in a dot asks for every entry of what the full path
 // names. No double-byte character ends in a dot, so the argument's last byte
@@ -27,7 +14,7 @@ char LastSingleByteCharacter(const char* text) {
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;
-  const char last = LastSingleByteCharacter(full_path);
+  const char last = code_page::LastSingleByteCharacter(full_path);
   const char* wildcard = last == '\\' ? "*.*" : last == '.' ? "*" : "\\*.*";
   return AppendPathText(full_path, wildcard);
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "rename/lead_bytes.h"
+#include "platform/code_page.h"
 #include "rename/lowercase_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    if (IsLeadByte(byte)) {  // alone at the end, or with its second byte
+    // A lead byte stays, alone at the end or with its second byte.
+    if (code_page::IsLeadByte(byte)) {
       FUZZ_CHECK(lowered[i] == name[i]);
       if (i + 1 < name.size()) FUZZ_CHECK(lowered[i + 1] == name[i + 1]);
       ++i;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "rename/lead_bytes.h"
+#include "platform/code_page.h"
 #include "rename/path_components.h"
 
 namespace {

@@ -1,43 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
+#include "platform/code_page.h"
 #include "platform/platform.h"
+#include "posix/locale_environment.h"
 
 namespace {
-
-// Sets the three locale variables for one test and restores them after.
-class LocaleEnvironment {
- public:
-  LocaleEnvironment(const char* lc_all, const char* lc_ctype,
-                    const char* lang) {
-    for (int i = 0; i < 3; ++i) {
-      const char* old = std::getenv(kNames[i]);
-      saved_[i] = old ? old : "";
-      had_[i] = old != nullptr;
-    }
-    Set(kNames[0], lc_all);
-    Set(kNames[1], lc_ctype);
-    Set(kNames[2], lang);
-  }
-  ~LocaleEnvironment() {
-    for (int i = 0; i < 3; ++i) Set(kNames[i], had_[i] ? saved_[i].c_str() : nullptr);
-  }
-
- private:
-  static void Set(const char* name, const char* value) {
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  static constexpr const char* kNames[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  std::string saved_[3];
-  bool had_[3];
-};
 
 TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
   struct Case {
@@ -77,22 +44,69 @@ TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
   }
 }
 
+// Whether the ranges that GetCPInfo lists, in pairs ended by a zero, hold
+// `byte`.
+bool ListsLeadByte(const platform::CPINFO& info, unsigned byte) {
+  for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES; i += 2) {
+    if (info.LeadByte[i] == 0) break;
+    if (byte >= info.LeadByte[i] && byte <= info.LeadByte[i + 1]) return true;
+  }
+  return false;
+}
+
+// Windows lists these ranges: the ends of each, and known characters.
 TEST(CodePageTest, ReportsLeadByteRanges) {
   platform::CPINFO info;
   ASSERT_TRUE(platform::GetCPInfo(932, &info));
   EXPECT_EQ(info.MaxCharSize, 2u);
-  const platform::BYTE ranges_932[12] = {0x81, 0x9F, 0xE0, 0xFC};
-  EXPECT_EQ(std::memcmp(info.LeadByte, ranges_932, sizeof ranges_932), 0);
+  for (unsigned lead : {0x81u, 0x83u, 0x95u, 0x9Fu, 0xE0u, 0xFCu}) {
+    EXPECT_TRUE(ListsLeadByte(info, lead)) << lead;
+  }
+  for (unsigned single : {0x80u, 0xA0u, 0xB1u, 0xDFu, 0xFDu}) {
+    EXPECT_FALSE(ListsLeadByte(info, single)) << single;
+  }
 
   ASSERT_TRUE(platform::GetCPInfo(1361, &info));
-  const platform::BYTE ranges_1361[12] = {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9};
-  EXPECT_EQ(std::memcmp(info.LeadByte, ranges_1361, sizeof ranges_1361), 0);
+  for (unsigned lead : {0x81u, 0x88u, 0xD3u, 0xD8u, 0xDEu, 0xE0u, 0xF9u}) {
+    EXPECT_TRUE(ListsLeadByte(info, lead)) << lead;
+  }
+  for (unsigned single : {0x80u, 0xD4u, 0xD7u, 0xDFu, 0xFAu}) {
+    EXPECT_FALSE(ListsLeadByte(info, single)) << single;
+  }
 
   for (platform::UINT single : {1252u, 65001u}) {
     ASSERT_TRUE(platform::GetCPInfo(single, &info));
     EXPECT_EQ(info.LeadByte[0], 0);
   }
   EXPECT_FALSE(platform::GetCPInfo(12345, &info));
+}
+
+// What the program does at start, from the locale on: a known character of
+// each double-byte code page reads as one character of two bytes.
+TEST(CodePageTest, SetUpFromTheLocaleKnowsItsCharacters) {
+  struct Case {
+    const char* lang;
+    const char* character;
+    int bytes;
+  };
+  const Case cases[] = {
+      {"ja_JP.SJIS", "\x83\x41", 2},   // katakana a
+      {"ja_JP.SJIS", "\x95\x5C", 2},   // "table"
+      {"ja_JP.SJIS", "\xB1\x41", 1},   // half-width katakana a, then A
+      {"zh_CN.GBK", "\xD6\xD0", 2},    // "middle"
+      {"ko_KR.UHC", "\xC7\xD1", 2},    // hangul han
+      {"zh_TW.Big5", "\xA4\xA4", 2},   // "middle"
+      {"ko_KR.JOHAB", "\x88\x61", 2},  // hangul ga
+      {"C.UTF-8", "\x83\x41", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    LocaleEnvironment locale("", "", c.lang);
+    code_page::SetUp();
+    EXPECT_EQ(code_page::CharacterBytes(c.character), c.bytes);
+    locale.Restore();
+    code_page::SetUp();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "posix/locale_environment.h"
 #include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
 
@@ -124,7 +125,8 @@ TEST_F(FindTest, PassesOverNamesHoldingABackslash) {
 }
 
 TEST_F(FindTest, CodePage932TrailBackslashIsPartOfTheName) {
-  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const ScopedCodePage932 shift_jis;
+  ASSERT_EQ(platform::GetACP(), 932u);
   const std::string hyou = "\x95\x5C";
   ASSERT_EQ(mkdir((dir_ / hyou).c_str(), 0700), 0);
   dir_.WriteFile(hyou + "/" + hyou + ".TXT", "t");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "posix/locale_environment.h"
 #include "posix/temp_dir.h"
 
 namespace {
@@ -101,7 +102,8 @@ TEST_F(FullPathTest, CurrentDirectoryWithABackslashIsRefused) {
 }
 
 TEST_F(FullPathTest, CodePage932TrailByteIsNoSeparator) {
-  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const ScopedCodePage932 shift_jis;
+  ASSERT_EQ(platform::GetACP(), 932u);
   const std::string hyou = "\x95\x5C";
   EXPECT_EQ(FullPath("/d/" + hyou + "/x"), "/d/" + hyou + "/x");
   EXPECT_EQ(FullPath("/d/" + hyou + "\\x"), "/d/" + hyou + "/x");

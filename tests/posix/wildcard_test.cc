@@ -1,6 +1,7 @@
 #include "platform/posix_wildcard.h"
 
 #include "platform/platform.h"
+#include "posix/locale_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ TEST(WildcardTest, ManyStarsAgainstALongName) {
 // A double-byte character is one character to '?', and its trail byte is
 // compared exactly: 0x83 0x41 is not 0x83 0x61.
 TEST(WildcardTest, CodePage932CharactersAreWhole) {
-  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const ScopedCodePage932 shift_jis;
+  ASSERT_EQ(platform::GetACP(), 932u);
   EXPECT_TRUE(platform::MatchesWildcard("?.TXT", "\x83\x41.txt"));
   EXPECT_FALSE(platform::MatchesWildcard("??.TXT", "\x83\x41.txt"));
   EXPECT_FALSE(platform::MatchesWildcard("\x83\x61", "\x83\x41"));
@@ -68,7 +70,8 @@ TEST(WildcardTest, CodePage932CharactersAreWhole) {
 // A '*' that moves on does so by whole characters: it never stops on a
 // trail byte, so 0x41 inside 0x83 0x41 is no 'A'.
 TEST(WildcardTest, CodePage932StarMovesOnByCharacters) {
-  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const ScopedCodePage932 shift_jis;
+  ASSERT_EQ(platform::GetACP(), 932u);
   EXPECT_FALSE(platform::MatchesWildcard("*A", "\x83\x41"));
   EXPECT_FALSE(platform::MatchesWildcard("*a", "\x83\x41"));
   EXPECT_TRUE(platform::MatchesWildcard("*A", "\x83\x41" "a"));
@@ -79,7 +82,8 @@ TEST(WildcardTest, CodePage932StarMovesOnByCharacters) {
 // The ends of each lead-byte range of code page 932: a lead byte takes the
 // byte after it along, so "?" matches the pair whole.
 TEST(WildcardTest, CodePage932EndsOfTheLeadByteRanges) {
-  ASSERT_EQ(platform::GetACP(), 932u) << "run with LANG=ja_JP.SJIS";
+  const ScopedCodePage932 shift_jis;
+  ASSERT_EQ(platform::GetACP(), 932u);
   for (const unsigned char lead : {0x81, 0x9F, 0xE0, 0xFC}) {
     const char pair[] = {static_cast<char>(lead), 0x40, 0};
     EXPECT_TRUE(platform::MatchesWildcard("?", pair)) << int{lead};

@@ -1,0 +1,99 @@
+#include "platform/code_page.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+namespace code_page {
+namespace {
+
+using platform::BYTE;
+using platform::MAX_LEADBYTES;
+using platform::UINT;
+
+struct DoubleByteCodePage {
+  UINT code_page;
+  BYTE lead_byte_ranges[MAX_LEADBYTES];
+};
+
+// Known without asking the platform, so that these five come out the same
+// whatever GetCPInfo reports.
+constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
+    {932, {0x81, 0x9F, 0xE0, 0xFC}},
+    {936, {0x81, 0xFE}},
+    {949, {0x81, 0xFE}},
+    {950, {0x81, 0xFE}},
+    {1361, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
+};
+
+// `ranges` holds MAX_LEADBYTES bytes. The list ends at the first pair that
+// holds a zero byte; a pair whose first byte lies above its last marks
+// nothing.
+void MarkLeadByteRanges(const BYTE* ranges) {
+  for (std::size_t i = 0; i + 1 < MAX_LEADBYTES; i += 2) {
+    const unsigned first = ranges[i];
+    const unsigned last = ranges[i + 1];
+    if (first == 0 || last == 0) return;
+    for (unsigned byte = first; byte <= last; ++byte) {
+      detail::lead_bytes[byte] = true;
+    }
+  }
+}
+
+}  // namespace
+
+// Zero-initialised before any code runs: no static object's constructor can
+// find it half made.
+std::array<bool, 256> detail::lead_bytes{};
+
+void SetUp() {
+  detail::lead_bytes.fill(false);
+  const UINT active = platform::GetACP();
+  if (const BYTE* known = KnownLeadByteRanges(active)) {
+    MarkLeadByteRanges(known);
+    return;
+  }
+  platform::CPINFO info{};
+  if (platform::GetCPInfo(active, &info) && info.MaxCharSize >= 2) {
+    MarkLeadByteRanges(info.LeadByte);
+  }
+}
+
+const BYTE* KnownLeadByteRanges(UINT code_page) {
+  const DoubleByteCodePage* known = std::find_if(
+      std::begin(kDoubleByteCodePages), std::end(kDoubleByteCodePages),
+      [code_page](const DoubleByteCodePage& page) {
+        return page.code_page == code_page;
+      });
+  return known != std::end(kDoubleByteCodePages) ? known->lead_byte_ranges
+                                                 : nullptr;
+}
+
+char LastSingleByteCharacter(const char* text) {
+  char last = '\0';
+  for (const char* p = text; *p != '\0';) {
+    const int bytes = CharacterBytes(p);
+    last = bytes == 1 ? *p : '\0';
+    p += bytes;
+  }
+  return last;
+}
+
+bool SameCharacter(const char* a, const char* b) {
+  const int bytes = CharacterBytes(a);
+  if (bytes != CharacterBytes(b)) return false;
+  if (bytes == 1) return FoldCase(a[0]) == FoldCase(b[0]);
+  return a[0] == b[0] && a[1] == b[1];
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  while (SameCharacter(a, b)) {
+    if (*a == '\0') return true;
+    const int bytes = CharacterBytes(a);
+    a += bytes;
+    b += bytes;
+  }
+  return false;
+}
+
+}  // namespace code_page

@@ -1,0 +1,67 @@
+// What the active ANSI code page makes of the bytes of a name: which bytes
+// begin a double-byte character, where each character ends, which are
+// separators, and the fold of A to Z. The renamer and the POSIX stand-in
+// both read names through here, so that the two agree on every byte.
+#ifndef KESTRIN_PLATFORM_CODE_PAGE_H_
+#define KESTRIN_PLATFORM_CODE_PAGE_H_
+
+#include <array>
+
+#include "platform/platform.h"
+
+namespace code_page {
+
+// Reads the active code page and fixes its lead bytes: the five double-byte
+// code pages are known here, any other is asked of GetCPInfo. Called once at
+// start, and again by a test that changes the code page. Until then no byte
+// is a lead byte.
+void SetUp();
+
+// The lead-byte ranges of one of the five double-byte code pages, as
+// GetCPInfo lists them: pairs of first and last byte, zero after the last
+// pair. Null for any other code page.
+const platform::BYTE* KnownLeadByteRanges(platform::UINT code_page);
+
+namespace detail {
+// What SetUp fills. Every byte of every path is looked up here, so the
+// lookup is inline.
+extern std::array<bool, 256> lead_bytes;
+}  // namespace detail
+
+inline bool IsLeadByte(unsigned char byte) { return detail::lead_bytes[byte]; }
+
+// The bytes of the character at `text`, 1 or 2: a lead byte takes the byte
+// after it along, unless that byte is the zero end.
+inline int CharacterBytes(const char* text) {
+  return IsLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0'
+             ? 2
+             : 1;
+}
+
+// The last character of `text` when it is a single byte; '\0' when `text` is
+// empty or ends in a double-byte character. Read from the start, so that a
+// second byte 0x5C is no backslash.
+char LastSingleByteCharacter(const char* text);
+
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+inline bool EndsInSeparator(const char* text) {
+  return IsSeparator(LastSingleByteCharacter(text));
+}
+
+// A to Z to a to z; every other byte as it is.
+inline char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the characters at `a` and `b` are the same without regard to the
+// case of A to Z; a double-byte character matches only itself, byte for byte.
+bool SameCharacter(const char* a, const char* b);
+
+// Whether two texts are the same, character by character, as SameCharacter
+// compares them.
+bool SameIgnoringCase(const char* a, const char* b);
+
+}  // namespace code_page
+
+#endif  // KESTRIN_PLATFORM_CODE_PAGE_H_
