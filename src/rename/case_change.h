@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "rename/search_spec.h"
+#include "rename/search_pattern.h"
 
 enum class CaseChangeWay { kUndecided, kDirect, kThroughTemporaryName };
 

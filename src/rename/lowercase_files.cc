@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "rename/case_change.h"
 #include "rename/path_text.h"
-#include "rename/search_spec.h"
+#include "rename/search_pattern.h"
 
 namespace {
 

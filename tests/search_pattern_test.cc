@@ -1,4 +1,4 @@
-#include "rename/search_spec.h"
+#include "rename/search_pattern.h"
 
 #include <gtest/gtest.h>
 

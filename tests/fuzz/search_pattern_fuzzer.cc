@@ -4,7 +4,7 @@
 
 #include "fake_platform.h"
 #include "fuzz_input.h"
-#include "rename/search_spec.h"
+#include "rename/search_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -1,6 +1,6 @@
 // The file specification turned into a search pattern and a directory prefix.
-#ifndef KESTRIN_RENAME_SEARCH_SPEC_H_
-#define KESTRIN_RENAME_SEARCH_SPEC_H_
+#ifndef KESTRIN_RENAME_SEARCH_PATTERN_H_
+#define KESTRIN_RENAME_SEARCH_PATTERN_H_
 
 #include "platform/platform.h"
 
@@ -18,4 +18,4 @@ char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length);
                                      PathText& search_pattern,
                                      PathText& directory_prefix);
 
-#endif  // KESTRIN_RENAME_SEARCH_SPEC_H_
+#endif  // KESTRIN_RENAME_SEARCH_PATTERN_H_
