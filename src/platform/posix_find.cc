@@ -21,11 +21,10 @@ namespace {
 
 struct Search {
   DIR* entries;
-  std::size_t directory_length;
   int directory_fd;  // what every lookup of this search goes through
   bool in_use;
   bool exhausted;  // a pattern without wildcards has had its one entry
-  char directory[MAX_PATH];
+  DirectoryName directory;
   char pattern[MAX_PATH];
 };
 
@@ -224,19 +223,18 @@ Search* OpenSearch(const char* pattern) {
   const PathParts parts = SplitAtLastSlash(posix_pattern);
   Search* search = NewSearch();
   if (search == nullptr) return nullptr;
-  CopyDirectory(parts, search->directory);
-  search->directory_length = parts.directory_length;
+  search->directory.Keep(parts);
   std::memcpy(search->pattern, parts.name, std::strlen(parts.name) + 1);
   search->entries = nullptr;
   search->directory_fd = -1;
   search->exhausted = false;
-  if (parts.name[0] == '\0' || HoldsWildcard(search->directory)) {
+  if (parts.name[0] == '\0' || HoldsWildcard(search->directory.text)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
     search->in_use = false;
     return nullptr;
   }
-  const int fd = OpenDirectory(parts, search->directory);
+  const int fd = OpenDirectory(parts, search->directory.text);
   search->entries = fd >= 0 ? fdopendir(fd) : nullptr;
   if (search->entries == nullptr) {
     if (fd >= 0) close(fd);
@@ -251,11 +249,7 @@ Search* OpenSearch(const char* pattern) {
 
 int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
   const Search* search = g_directory_being_read;
-  if (search == nullptr || search->directory_length != parts.directory_length ||
-      std::memcmp(search->directory, parts.directory, parts.directory_length) !=
-          0) {
-    return -1;
-  }
+  if (search == nullptr || !search->directory.IsNamedBy(parts)) return -1;
   return search->directory_fd;
 }
 

@@ -22,11 +22,6 @@ constexpr int kOpenDirectoryOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kOpenDirectoryOnly = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-bool SameDirectory(const PathParts& a, const PathParts& b) {
-  return a.directory_length == b.directory_length &&
-         std::memcmp(a.directory, b.directory, a.directory_length) == 0;
-}
-
 // A rename by path costs the kernel a lookup of every component of the
 // directory; the directory of the last rename stays open for the next one.
 // Should the directory be moved meanwhile, the renames stay in the one that
@@ -39,19 +34,15 @@ class OpenDirectory {
 
   // The descriptor of the directory of `parts`, or -1.
   int For(const PathParts& parts) {
-    if (fd_ >= 0 && SameDirectory(parts, {path_, length_, nullptr})) {
-      return fd_;
-    }
+    if (fd_ >= 0 && name_.IsNamedBy(parts)) return fd_;
     if (fd_ >= 0) close(fd_);
-    CopyDirectory(parts, path_);
-    length_ = parts.directory_length;
-    fd_ = open(path_, kOpenDirectoryOnly);
+    name_.Keep(parts);
+    fd_ = open(name_.text, kOpenDirectoryOnly);
     return fd_;
   }
 
  private:
-  char path_[MAX_PATH] = "";
-  std::size_t length_ = 0;
+  DirectoryName name_{};
   int fd_ = -1;
 };
 
@@ -76,19 +67,16 @@ bool HardLinksRefused(int error) {
 // first rename there that needs one: on fusefat each refused link costs a
 // round trip to the driver.
 struct HardLinks {
-  char directory[MAX_PATH] = "";
-  std::size_t length = 0;
+  DirectoryName directory{};
   bool refused = false;
 };
 
 HardLinks g_hard_links;
 
 HardLinks& HardLinksIn(const PathParts& parts) {
-  if (!SameDirectory(parts,
-                     {g_hard_links.directory, g_hard_links.length, nullptr})) {
+  if (!g_hard_links.directory.IsNamedBy(parts)) {
     g_hard_links = HardLinks{};
-    CopyDirectory(parts, g_hard_links.directory);
-    g_hard_links.length = parts.directory_length;
+    g_hard_links.directory.Keep(parts);
   }
   return g_hard_links;
 }

@@ -23,9 +23,15 @@ PathParts SplitAtLastSlash(const char* path) {
   return {path, static_cast<std::size_t>(slash - path), slash + 1};
 }
 
-void CopyDirectory(const PathParts& parts, char (&directory)[MAX_PATH]) {
-  std::memcpy(directory, parts.directory, parts.directory_length);
-  directory[parts.directory_length] = '\0';
+bool SameDirectory(const PathParts& a, const PathParts& b) {
+  return a.directory_length == b.directory_length &&
+         std::memcmp(a.directory, b.directory, a.directory_length) == 0;
+}
+
+void DirectoryName::Keep(const PathParts& parts) {
+  std::memcpy(text, parts.directory, parts.directory_length);
+  text[parts.directory_length] = '\0';
+  length = parts.directory_length;
 }
 
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {

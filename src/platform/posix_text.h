@@ -23,8 +23,20 @@ struct PathParts {
 };
 PathParts SplitAtLastSlash(const char* path);
 
-// Copies the directory of `parts`, zero-ended, into `directory`.
-void CopyDirectory(const PathParts& parts, char (&directory)[MAX_PATH]);
+// Whether two paths name their directories by the same text.
+bool SameDirectory(const PathParts& a, const PathParts& b);
+
+// The text of a directory, kept zero-ended, to tell whether a later path
+// names that same directory by the same text.
+struct DirectoryName {
+  char text[MAX_PATH];
+  std::size_t length;
+
+  void Keep(const PathParts& parts);
+  [[nodiscard]] bool IsNamedBy(const PathParts& parts) const {
+    return SameDirectory(parts, {text, length, nullptr});
+  }
+};
 
 // `path` with every separator, backslash or slash, written as a slash.
 // Fails when the result would not fit in MAX_PATH bytes.
