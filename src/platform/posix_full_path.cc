@@ -40,7 +40,8 @@ class AbsolutePath {
     const char* component = path;
     for (const char* p = path;; p += code_page::CharacterBytes(p)) {
       const bool end = *p == '\0';
-      const bool separator = *p == '/' || (both_separators && *p == '\\');
+      const bool separator =
+          both_separators ? code_page::IsSeparator(*p) : *p == '/';
       if (!end && !separator) continue;
       if (!AddComponent(component, static_cast<std::size_t>(p - component))) {
         return false;
