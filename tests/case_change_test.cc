@@ -165,7 +165,7 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
     disk.ignores_case = c.ignores_case;
     disk.case_only = c.case_only;
     disk.files = c.files;
-    disk.failing_moves = c.failing_moves;
+    Fake().failing_moves = c.failing_moves;
     for (const auto& file : c.files) {
       Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, file.first});
     }

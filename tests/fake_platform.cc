@@ -83,9 +83,6 @@ platform::BOOL Fail(platform::DWORD error) {
 platform::BOOL MoveOnDisk(const std::string& from_path,
                           const std::string& to_path) {
   FakeDisk& disk = g_fake.disk;
-  if (disk.failing_moves.count(disk.moves++) != 0) {
-    return Fail(platform::ERROR_ACCESS_DENIED);
-  }
   std::string from;
   std::string to;
   if (!OnDisk(from_path, &from) || !OnDisk(to_path, &to)) {
@@ -182,7 +179,9 @@ BOOL FindClose(HANDLE search) {
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
   g_fake.calls.push_back(std::string("MoveFileA ") + existing_path + " " +
                          new_path);
-  if (g_fake.every_move_fails || g_fake.moves_failing.count(existing_path)) {
+  const int move = g_fake.moves++;
+  if (g_fake.every_move_fails || g_fake.moves_failing.count(existing_path) ||
+      g_fake.failing_moves.count(move)) {
     return Fail(ERROR_ACCESS_DENIED);
   }
   if (g_fake.disk.in_use) return MoveOnDisk(existing_path, new_path);

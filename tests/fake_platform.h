@@ -32,8 +32,6 @@ struct FakeDisk {
   std::map<std::string, std::string> files;  // name, contents
   bool ignores_case = false;
   CaseOnlyRename case_only = CaseOnlyRename::kMakes;
-  std::set<int> failing_moves;  // by the count of MoveFileA calls, from 0
-  int moves = 0;
 };
 
 struct FakePlatform {
@@ -48,8 +46,13 @@ struct FakePlatform {
   bool find_first_fails = false;
   int find_next_fails_at = -1;  // index of the entry it withholds
   platform::DWORD find_next_error = platform::ERROR_NO_MORE_FILES;
-  std::set<std::string> moves_failing;  // by existing path
+  // MoveFileA fails with ERROR_ACCESS_DENIED: for these existing paths, for
+  // the calls of these numbers (from 0, for a path that moves twice), or
+  // for every call.
+  std::set<std::string> moves_failing;
+  std::set<int> failing_moves;
   bool every_move_fails = false;
+  int moves = 0;
   FakeDisk disk;
 
   platform::UINT code_page = 1252;
