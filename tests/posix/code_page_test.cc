@@ -101,11 +101,8 @@ TEST(CodePageTest, SetUpFromTheLocaleKnowsItsCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);
-    LocaleEnvironment locale("", "", c.lang);
-    code_page::SetUp();
+    const ScopedCodePage locale(c.lang);
     EXPECT_EQ(code_page::CharacterBytes(c.character), c.bytes);
-    locale.Restore();
-    code_page::SetUp();
   }
 }
 

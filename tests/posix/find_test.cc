@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "posix/locale_environment.h"
 #include "posix/injected_faults.h"
+#include "posix/locale_environment.h"
 #include "posix/temp_dir.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST_F(FindTest, PassesOverNamesHoldingABackslash) {
 }
 
 TEST_F(FindTest, CodePage932TrailBackslashIsPartOfTheName) {
-  const ScopedCodePage932 shift_jis;
+  const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
   const std::string hyou = "\x95\x5C";
   ASSERT_EQ(mkdir((dir_ / hyou).c_str(), 0700), 0);

@@ -102,7 +102,7 @@ TEST_F(FullPathTest, CurrentDirectoryWithABackslashIsRefused) {
 }
 
 TEST_F(FullPathTest, CodePage932TrailByteIsNoSeparator) {
-  const ScopedCodePage932 shift_jis;
+  const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
   const std::string hyou = "\x95\x5C";
   EXPECT_EQ(FullPath("/d/" + hyou + "/x"), "/d/" + hyou + "/x");

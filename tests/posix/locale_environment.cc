@@ -55,11 +55,11 @@ void LocaleEnvironment::Restore() {
   restored_ = true;
 }
 
-ScopedCodePage932::ScopedCodePage932() : locale_("", "", "ja_JP.SJIS") {
+ScopedCodePage::ScopedCodePage(const char* lang) : locale_("", "", lang) {
   code_page::SetUp();
 }
 
-ScopedCodePage932::~ScopedCodePage932() {
+ScopedCodePage::~ScopedCodePage() {
   locale_.Restore();
   code_page::SetUp();
 }

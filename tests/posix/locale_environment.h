@@ -22,14 +22,15 @@ class LocaleEnvironment {
   bool restored_ = false;
 };
 
-// Code page 932 for one test: the locale names Shift JIS and the code page
-// is set up from it. Both go back at the end of the scope.
-class ScopedCodePage932 {
+// The code page of `lang` for one scope, as the program sets it up at
+// start: LANG names it, and the code page is set up from it. Both go back
+// at the end of the scope.
+class ScopedCodePage {
  public:
-  ScopedCodePage932();
-  ~ScopedCodePage932();
-  ScopedCodePage932(const ScopedCodePage932&) = delete;
-  ScopedCodePage932& operator=(const ScopedCodePage932&) = delete;
+  explicit ScopedCodePage(const char* lang);
+  ~ScopedCodePage();
+  ScopedCodePage(const ScopedCodePage&) = delete;
+  ScopedCodePage& operator=(const ScopedCodePage&) = delete;
 
  private:
   LocaleEnvironment locale_;

@@ -59,7 +59,7 @@ TEST(WildcardTest, ManyStarsAgainstALongName) {
 // A double-byte character is one character to '?', and its trail byte is
 // compared exactly: 0x83 0x41 is not 0x83 0x61.
 TEST(WildcardTest, CodePage932CharactersAreWhole) {
-  const ScopedCodePage932 shift_jis;
+  const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
   EXPECT_TRUE(platform::MatchesWildcard("?.TXT", "\x83\x41.txt"));
   EXPECT_FALSE(platform::MatchesWildcard("??.TXT", "\x83\x41.txt"));
@@ -70,7 +70,7 @@ TEST(WildcardTest, CodePage932CharactersAreWhole) {
 // A '*' that moves on does so by whole characters: it never stops on a
 // trail byte, so 0x41 inside 0x83 0x41 is no 'A'.
 TEST(WildcardTest, CodePage932StarMovesOnByCharacters) {
-  const ScopedCodePage932 shift_jis;
+  const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
   EXPECT_FALSE(platform::MatchesWildcard("*A", "\x83\x41"));
   EXPECT_FALSE(platform::MatchesWildcard("*a", "\x83\x41"));
@@ -82,7 +82,7 @@ TEST(WildcardTest, CodePage932StarMovesOnByCharacters) {
 // The ends of each lead-byte range of code page 932: a lead byte takes the
 // byte after it along, so "?" matches the pair whole.
 TEST(WildcardTest, CodePage932EndsOfTheLeadByteRanges) {
-  const ScopedCodePage932 shift_jis;
+  const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
   for (const unsigned char lead : {0x81, 0x9F, 0xE0, 0xFC}) {
     const char pair[] = {static_cast<char>(lead), 0x40, 0};
