@@ -170,8 +170,9 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
     return false;
   }
   char other[MAX_PATH];
+  struct stat other_status;
   if (OtherCaseOf(name, other) &&
-      fstatat(directory_fd, other, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) == 0) {
     return false;
   }
   *type = status.st_mode & S_IFMT;
@@ -196,9 +197,12 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
     matched = true;
   }
   if (GetLastError() != ERROR_NO_MORE_FILES) return false;
-  if (!matched) SetLastErrorCode(ERROR_FILE_NOT_FOUND);
-  if (matched) *record = first_match;
-  return matched;
+  if (!matched) {
+    SetLastErrorCode(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  *record = first_match;
+  return true;
 }
 
 // A descriptor of its own for the directory of `parts`: one that the scan
