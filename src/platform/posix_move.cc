@@ -26,9 +26,9 @@ constexpr int kOpenDirectoryOnly = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // directory; the directory of the last rename stays open for the next one.
 // Should the directory be moved meanwhile, the renames stay in the one that
 // was named.
-class OpenDirectory {
+class LastDirectory {
  public:
-  ~OpenDirectory() {
+  ~LastDirectory() {
     if (fd_ >= 0) close(fd_);
   }
 
@@ -46,7 +46,7 @@ class OpenDirectory {
   int fd_ = -1;
 };
 
-OpenDirectory g_last_directory;
+LastDirectory g_last_directory;
 
 // The directory that a search reads comes first: what the scan delivers is
 // renamed where it was read.
