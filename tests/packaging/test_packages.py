@@ -62,7 +62,7 @@ def test_tarball_holds_the_install_layout(packages, scratch):
     run_lowercasing(os.path.join(top, "bin", "kestrin"), work)
 
 
-@pytest.mark.parametrize("width", ["70", "80", "132"])
+@pytest.mark.parametrize("width", ["60", "80", "132"])
 def test_installed_manual_page_renders_without_warnings(packages, scratch,
                                                         width):
     subprocess.run(["dpkg-deb", "-x", packages["deb"], scratch], check=True)
