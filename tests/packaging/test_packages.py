@@ -105,12 +105,11 @@ def readme_exit_statuses():
 
 def manual_exit_statuses():
     with open(os.path.join(SOURCE, "docs", "kestrin.1")) as f:
-        table = f.read().split(".TS\n", 1)[1].split(".TE\n", 1)[0]
-    table = table.split(".\n", 1)[1]  # past the column formats
-    table = re.sub(r"T\{\n(.*?)\nT\}", lambda m: m.group(1).replace("\n", " "),
-                   table, flags=re.S)
-    rows = [line.split("\t", 1) for line in table.splitlines()]
-    return {int(status): meaning for status, meaning in rows}
+        section = f.read().split(".SH EXIT STATUS\n", 1)[1].split(".SH ", 1)[0]
+    # Each status is a tagged paragraph: ".TP", ".B <status>", its text.
+    items = re.findall(r"^\.TP\n\.B (\d+)\n(.*?)(?=^\.TP\n|\Z)", section,
+                       re.M | re.S)
+    return {int(status): " ".join(meaning.split()) for status, meaning in items}
 
 
 def test_exit_statuses_agree_between_readme_and_manual_page():
