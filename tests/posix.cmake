@@ -5,6 +5,7 @@ add_executable(kestrin_posix_tests
   posix/full_path_test.cc
   posix/injected_faults.cc
   posix/locale_environment.cc
+  posix/move_fault_test.cc
   posix/move_test.cc
   posix/temp_dir.cc
   posix/wildcard_test.cc)
