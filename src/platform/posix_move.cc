@@ -96,9 +96,7 @@ int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
 
 // A rename's outcome as MoveFileA gives it: 0 when done, else the Win32
 // code of the failure.
-DWORD Outcome(int result) {
-  return result == 0 ? 0 : CodeOfErrno(errno);
-}
+DWORD Outcome(int result) { return result == 0 ? 0 : CodeOfErrno(errno); }
 
 // Where the file system has no hard links, nothing atomic is left: the name
 // is checked, then the rename made. A file given the new name by another

@@ -15,9 +15,11 @@ namespace {
 // that the two keep their order where they share a file. A failed write is
 // reported nowhere.
 void ReportOnStandardError(const char* first, const char* second,
-                           const char* third) {
+                           const char* third, const char* fourth = "",
+                           const char* fifth = "") {
   (void)std::fflush(stdout);
-  (void)std::fprintf(stderr, "%s%s%s.\n", first, second, third);
+  (void)std::fprintf(stderr, "%s%s%s%s%s.\n", first, second, third, fourth,
+                     fifth);
 }
 
 // Also names a search pattern, when the scan broke off.
@@ -27,6 +29,33 @@ void ReportNotRenamed(const char* entry_name) {
 
 void ReportLeftUnder(const char* entry_name, const char* temporary_name) {
   ReportOnStandardError(entry_name, " is now named ", temporary_name);
+}
+
+void ReportUnderTwoNames(const char* entry_name, const char* one,
+                         const char* other) {
+  ReportOnStandardError(entry_name, " is now named ", one, " and ", other);
+}
+
+// The line that says where a file is that did not get its new name alone.
+void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
+                          const char* temporary_name) {
+  switch (result) {
+    case CaseChangeResult::kLeftUnderTemporaryName:
+      ReportLeftUnder(names.name, temporary_name);
+      break;
+    case CaseChangeResult::kUnderOldAndNewNames:
+      ReportUnderTwoNames(names.name, names.name, names.lowercase_name);
+      break;
+    case CaseChangeResult::kUnderOldAndTemporaryNames:
+      ReportUnderTwoNames(names.name, names.name, temporary_name);
+      break;
+    case CaseChangeResult::kUnderTemporaryAndNewNames:
+      ReportUnderTwoNames(names.name, temporary_name, names.lowercase_name);
+      break;
+    case CaseChangeResult::kChanged:
+    case CaseChangeResult::kNotChanged:
+      break;
+  }
 }
 
 // The directory that every entry's path begins with, measured once per scan.
@@ -72,9 +101,7 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
   ReportNotRenamed(entry_name);
-  if (result == CaseChangeResult::kLeftUnderTemporaryName) {
-    ReportLeftUnder(entry_name, temporary_path + prefix.length);
-  }
+  ReportWhereTheFileIs(result, names, temporary_path + prefix.length);
   return false;
 }
 
