@@ -121,7 +121,8 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
 
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   ++g_faults.counts.renameat;
-  return RealRenameat(from_fd, from, to_fd, to);
+  return WithFault(g_faults.renameat,
+                   [&] { return RealRenameat(from_fd, from, to_fd, to); });
 }
 
 int linkat(int from_fd, const char* from, int to_fd, const char* to,

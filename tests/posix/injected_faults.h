@@ -32,6 +32,7 @@ struct InjectedFaults {
   int flag_refusal = EINVAL;  // or ENOSYS or EOPNOTSUPP, given at once
   bool linkat_refused = false;          // EPERM, as FAT gives
   std::vector<CallFault> renameat2;  // where the flag is not refused
+  std::vector<CallFault> renameat;
   std::vector<CallFault> unlinkat;
   // Right after a link is made, another process puts a file of its own with
   // these contents under the new name.

@@ -97,4 +97,101 @@ TEST_F(MoveFaultTableTest, NewNameIsRemovedOnlyWhileItNamesTheFile) {
   EXPECT_EQ(dir.ReadFile("a"), "other");
 }
 
+// Each refusal reaches the caller as the code that MoveFileA gives for it
+// on Windows, whichever way the stand-in had to take.
+TEST_F(MoveFaultTableTest, EachRefusalIsTheCodeMoveFileAGives) {
+  struct CodeCase {
+    const char* why;
+    int flag_refusal;  // 0: the flag is taken
+    bool links_refused;
+    bool new_name_taken;
+    std::vector<CallFault> renameat2;
+    std::vector<CallFault> renameat;
+    platform::DWORD code;
+  };
+  const CodeCase cases[] = {
+      {"taken, flag made",
+       0,
+       false,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"taken, link chain",
+       EINVAL,
+       false,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"taken, no flag call, no links",
+       ENOSYS,
+       true,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"taken, flag unsupported, no links",
+       EOPNOTSUPP,
+       true,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"disk full",
+       0,
+       false,
+       false,
+       {{ENOSPC, false, 1}},
+       {},
+       platform::ERROR_DISK_FULL},
+      {"quota",
+       0,
+       false,
+       false,
+       {{EDQUOT, false, 1}},
+       {},
+       platform::ERROR_DISK_FULL},
+      {"device failure",
+       0,
+       false,
+       false,
+       {{EIO, false, 1}},
+       {},
+       platform::ERROR_GEN_FAILURE},
+      {"denied after the check, no links",
+       EINVAL,
+       true,
+       false,
+       {},
+       {{EACCES, false, 1}},
+       platform::ERROR_ACCESS_DENIED},
+      {"disk full after the check, no links",
+       ENOSYS,
+       true,
+       false,
+       {},
+       {{ENOSPC, false, 1}},
+       platform::ERROR_DISK_FULL},
+  };
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.WriteFile("OLD", "old");
+    if (c.new_name_taken) dir.WriteFile("new", "other");
+    Faults().renameat2_refuses_flag = c.flag_refusal != 0;
+    if (c.flag_refusal != 0) Faults().flag_refusal = c.flag_refusal;
+    Faults().linkat_refused = c.links_refused;
+    Faults().renameat2 = c.renameat2;
+    Faults().renameat = c.renameat;
+    EXPECT_FALSE(
+        platform::MoveFileA((dir / "OLD").c_str(), (dir / "new").c_str()));
+    const platform::DWORD code = platform::GetLastError();
+    ClearFaults();
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(dir.ReadFile("OLD"), "old");
+    EXPECT_EQ(dir.Exists("new"), c.new_name_taken);
+  }
+}
+
 }  // namespace
