@@ -167,6 +167,26 @@ bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
   return true;
 }
 
+bool IsTemporaryName(const char* name, const char** carried) {
+  if (std::strncmp(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) {
+    return false;
+  }
+  const char* digits = name + sizeof kTemporaryPrefix - 1;
+  const std::size_t process_id = std::strspn(digits, "0123456789");
+  const char* rest = digits + process_id + 1;
+  if (process_id == 0 || *rest == '\0') return false;
+  *carried = nullptr;
+  if (rest[-1] == '-') {
+    *carried = rest;
+    return true;
+  }
+  return rest[-1] == '.' && rest[std::strspn(rest, "0123456789")] == '\0';
+}
+
+bool EntryBearsName(const char* path, const char* name) {
+  return FoundNameIs(path, name);
+}
+
 CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path) {
   switch (run.way) {

@@ -35,7 +35,7 @@ struct CaseChangeNames {
 
 enum class CaseChangeResult {
   kChanged,
-  kNotChanged,             // the file keeps its old name
+  kNotChanged,  // the file keeps its old name
   kLeftUnderTemporaryName,  // neither step back nor on could be made
   // A rename left the file under two names, as a hard link whose old name
   // could not be removed leaves it: these two.
@@ -50,6 +50,13 @@ enum class CaseChangeResult {
 // ".kestrin-PID.N". False when not even that fits.
 bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
                        PathText& temporary_path);
+
+// Whether `name` has the form of a temporary name: ".kestrin-PID-NAME",
+// with `carried` set to NAME, or ".kestrin-PID.N", with `carried` null.
+bool IsTemporaryName(const char* name, const char** carried);
+
+// Whether a search of `path` finds the entry `name` itself.
+bool EntryBearsName(const char* path, const char* name);
 
 // Where the result names the temporary name, `temporary_path` holds it. A
 // rename reported failed is followed by a lookup of the exact names, so a

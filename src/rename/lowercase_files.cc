@@ -58,6 +58,21 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
   }
 }
 
+constexpr unsigned kNotPlainFile =
+    platform::FILE_ATTRIBUTE_SYSTEM | platform::FILE_ATTRIBUTE_DIRECTORY;
+
+// A file under a temporary name: a run ended by SIGKILL or a power cut
+// left it, or another run is moving it now. It is never touched, since the
+// run that made it may still be at work; the line says where it belongs.
+void ReportBetweenNames(const char* name, const char* carried) {
+  if (carried == nullptr) {
+    ReportOnStandardError(name, " is a file between two names", "");
+  } else {
+    ReportOnStandardError(
+        name, " is a file between two names; it belongs under ", carried);
+  }
+}
+
 // The directory that every entry's path begins with, measured once per scan.
 struct DirectoryPrefix {
   const char* text;
@@ -72,15 +87,35 @@ bool BuildEntryPath(char* path, std::size_t size, const DirectoryPrefix& prefix,
   return true;
 }
 
+// Returns false for a plain file under a temporary name that is still
+// there (a name that a rename of this run held for a moment is not).
+bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
+                           std::size_t length, const char* carried) {
+  PathText path;
+  if (!BuildEntryPath(path, sizeof path, prefix, name, length) ||
+      !EntryBearsName(path, name)) {
+    return true;
+  }
+  ReportBetweenNames(name, carried);
+  return false;
+}
+
 // Returns false when the entry needed a new name and did not get it.
 bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
                     const platform::WIN32_FIND_DATAA& record) {
-  if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
-
   const char* entry_name = record.cFileName;
   const std::size_t length =
       PathTextLength(entry_name, sizeof record.cFileName);
   if (length == sizeof record.cFileName) return true;  // no name to act on
+
+  // Deliberately unlike other hidden entries: a file under a temporary name
+  // is missing from view under its own, and the user is told.
+  const char* carried = nullptr;
+  if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
+      IsTemporaryName(entry_name, &carried)) {
+    return PassOverTemporaryName(prefix, entry_name, length, carried);
+  }
+  if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
 
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
@@ -95,8 +130,9 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
     ReportNotRenamed(entry_name);
     return false;
   }
-  const CaseChangeNames names{prefix.text, prefix.length, entry_name,
-                              lowercase_name, length, old_path, new_path};
+  const CaseChangeNames names{prefix.text,    prefix.length, entry_name,
+                              lowercase_name, length,        old_path,
+                              new_path};
   PathText temporary_path;
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
