@@ -118,6 +118,22 @@ TEST_F(LowercaseOverFaultsTest, LinkChainEndsUnderOneNameOrSaysBoth) {
   }
 }
 
+// A rename that was made, then reported failed (its reply lost), counts as
+// made, wherever in the run it comes: the first, which decides the way, or
+// a later one.
+TEST_F(LowercaseOverFaultsTest, RenameWhoseReplyIsLostCountsAsMade) {
+  for (const int lost : {0, 1}) {
+    SCOPED_TRACE(lost);
+    TempDir dir;
+    for (const char* name : {"A", "B"}) dir.WriteFile(name, name);
+    Faults().renameat2 = {{0, false, lost}, {EIO, true, 1}};
+    EXPECT_EQ(Run(dir, "*"), kEveryFileRenamed);
+    EXPECT_EQ(errors_, "");
+    EXPECT_EQ(Present(dir, {"A", "B", "a", "b"}), (Names{"a", "b"}));
+    EXPECT_EQ(dir.ReadFile("a"), "A");
+  }
+}
+
 // Each fact about a directory is learnt once: a refused link is not tried
 // again, nor a no-replace call that the kernel lacks. A flag refused as
 // EINVAL is asked at each rename: that refusal is the kernel's check that
