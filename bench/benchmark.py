@@ -350,17 +350,18 @@ def fat_directory(mount, name):
     return directory
 
 
-def fat_rounds(kestrin, floor_two_renames, rounds, log):
-    """{name: [seconds per round]}: each round, each contender in a new
-    random order lowercases 12 directories of 16 files, one run each, the
-    times summed. Every directory is checked; None when FAT cannot be
-    mounted here."""
+def fat_rounds(kestrin, floors, rounds, log):
+    """{name: [seconds per round]}: each round, kestrin and each floor
+    ({name: program}) in a new random order lowercase 12 directories of 16
+    files, one run each, the times summed. Every directory is checked; None
+    when FAT cannot be mounted here."""
     mounted = mounted_fat()
     if mounted is None:
         return None
     mount, stop = mounted
-    commands = {"kestrin": lambda d: [kestrin, d + "/*"],
-                "two-rename floor": lambda d: [floor_two_renames, d]}
+    commands = {"kestrin": lambda d: [kestrin, d + "/*"]}
+    for name, program in floors.items():
+        commands[name] = lambda d, program=program: [program, d]
     times = {name: [] for name in commands}
     expected = sorted(f"file_{i:04d}.txt" for i in range(FAT_FILES))
     try:
@@ -370,7 +371,8 @@ def fat_rounds(kestrin, floor_two_renames, rounds, log):
             for name in order:
                 total = 0.0
                 for i in range(FAT_DIRECTORIES):
-                    directory = fat_directory(mount, f"r{round_number}{name[0]}{i}")
+                    directory = fat_directory(
+                        mount, f"r{round_number}{list(commands).index(name)}{i}")
                     elapsed, failure = timed_run(commands[name](directory), 60)
                     if failure is None and sorted(os.listdir(directory)) != expected:
                         failure = "names differ"
@@ -384,6 +386,76 @@ def fat_rounds(kestrin, floor_two_renames, rounds, log):
     finally:
         stop()
     return times
+
+
+FAT_FLOORS = {
+    "two-rename floor": ("bench/floor_two_renames.c",
+                         "two plain renames, no check"),
+    "safe two-rename floor": ("bench/floor_safe_two_renames.c",
+                              "each rename with the no-replace flag, then "
+                              "without it where the file system refuses it, "
+                              "as fusefat does"),
+}
+
+
+def fat_section(fat):
+    """The report's lines on FAT: each contender's median summed time, and
+    kestrin's median ratio to each floor within the same round."""
+    files = FAT_DIRECTORIES * FAT_FILES
+    lines = [
+        FAT_TITLE, "",
+        f"{FAT_DIRECTORIES} directories of {FAT_FILES} files each (fusefat "
+        "corrupts larger directories), one run per directory, the times "
+        f"summed, {len(fat['kestrin'])} rounds in a new random order each; "
+        "each case change is two renames through a hidden name. The floors: "
+        + "; ".join(f"{name} (`{source}`), {what}"
+                    for name, (source, what) in FAT_FLOORS.items()
+                    if name in fat) + ".", "",
+        "| contender | median of the summed times | per file | "
+        + " | ".join(f"kestrin / {name}, median of the round ratios"
+                     for name in fat if name != "kestrin") + " |",
+        "|---|---|---|" + "---|" * (len(fat) - 1)]
+    rows = []
+    for name, values in fat.items():
+        cells = []
+        for floor in fat:
+            if floor == "kestrin":
+                continue
+            ratios = [k / f for k, f in zip(fat["kestrin"], fat[floor])]
+            cells.append(f"{statistics.median(ratios):.3f}×"
+                         if name == "kestrin" else "")
+        rows.append(f"| {name} | {median_ms(values):.0f} ms | "
+                    f"{median_ms(values) / files * 1000:.0f} µs | "
+                    + " | ".join(cells) + " |")
+    return lines + rows + [
+        "", "Per file kestrin makes the safe floor's calls: for each of the "
+        "two renames a `renameat2` with the no-replace flag, which fusefat "
+        "refuses (`EINVAL`) only after the kernel's lookup found the new name "
+        "free, then `renameat`. Its extra is fixed, once a run: the first "
+        "case change tried directly (one `renameat2`, refused as taken), "
+        "which is the one rename on platforms that make case changes; the "
+        "lookup of the new name that tells the file itself from another file "
+        "of that name (two `fstatat` and a second read of the directory, since "
+        "fusefat's inode numbers cannot tell two names of one file apart); and "
+        "one `linkat`, refused, that learns the file system has no hard links, "
+        "where a link would be the rename that cannot replace a file. Each of "
+        "these stays, for that reason; none is made again within the run.", ""]
+
+
+FAT_TITLE = "## FAT (fusefat), which ignores case"
+
+
+def replace_fat_section(path, lines):
+    """Puts `lines` in place of the FAT section of the report at `path`,
+    leaving the rest as the last whole run wrote it."""
+    with open(path) as f:
+        report = f.read().split("\n")
+    start = report.index(FAT_TITLE)
+    end = next(i for i in range(start + 1, len(report))
+               if report[i].startswith(("## ", "![")))
+    report[start:end] = lines
+    with open(path, "w") as f:
+        f.write("\n".join(report))
 
 
 def wine_times(kestrin_exe, base, rounds):
@@ -524,6 +596,10 @@ def main():
     parser.add_argument("--kestrin", required=True)
     parser.add_argument("--floor", required=True)
     parser.add_argument("--floor-two-renames")
+    parser.add_argument("--floor-safe-two-renames")
+    parser.add_argument("--only-fat", action="store_true",
+                        help="time the FAT rows alone, and put them in place "
+                             "of the report's FAT section")
     parser.add_argument("--kestrin-exe")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=300)
@@ -541,6 +617,20 @@ def main():
 
     def log(text):
         print(text, file=sys.stderr, flush=True)
+
+    floors = {name: os.path.abspath(program) for name, program in (
+        ("two-rename floor", args.floor_two_renames),
+        ("safe two-rename floor", args.floor_safe_two_renames)) if program}
+    if args.only_fat:
+        fat = fat_rounds(args.kestrin, floors, args.rounds, log)
+        if fat is None:
+            sys.exit("mounting FAT needs root, /dev/fuse and fusefat")
+        lines = fat_section(fat) + [
+            f"This section alone: `bash bench/run --only-fat --rounds "
+            f"{args.rounds}`, on {time.strftime('%Y-%m-%d')}, {machine()}.", ""]
+        print("\n".join(lines))
+        replace_fat_section(os.path.join(args.out, "benchmarks.md"), lines)
+        return
 
     entrants = [c for c in contenders(args) if c.available()]
     missing = [c.name for c in contenders(args) if not c.available()]
@@ -563,10 +653,9 @@ def main():
     heap = {n: heap_allocations(args.kestrin, args.tmpfs, n)
             for n in (1_000, 100_000)}
     fat = None
-    if args.floor_two_renames:
+    if floors:
         log("timing on FAT (fusefat)")
-        fat = fat_rounds(args.kestrin, os.path.abspath(args.floor_two_renames),
-                         args.rounds, log)
+        fat = fat_rounds(args.kestrin, floors, args.rounds, log)
         if fat is None:
             log("  skipped: mounting FAT needs root, /dev/fuse and fusefat")
     wine = None
@@ -599,24 +688,7 @@ def main():
         for n, why in all_skipped[title].items():
             report += [f"Not run at {n:,} files: the file system {why}.", ""]
     if fat:
-        ratios = [k / f for k, f in zip(fat["kestrin"], fat["two-rename floor"])]
-        files = FAT_DIRECTORIES * FAT_FILES
-        report += [
-            "## FAT (fusefat), which ignores case", "",
-            f"{FAT_DIRECTORIES} directories of {FAT_FILES} files each (fusefat "
-            "corrupts larger directories), one run per directory, the times "
-            "summed; each case change is two renames through a hidden name. "
-            "The floor (`bench/floor_two_renames.c`) makes those two renames "
-            "and checks nothing; kestrin checks, before each rename, that the "
-            "new name is free, which costs fusefat one lookup.", "",
-            "| contender | median of the summed times | per file | median ratio |",
-            "|---|---|---|---|"]
-        for name, values in fat.items():
-            ratio = statistics.median(ratios) if name == "kestrin" else 1.0
-            report.append(f"| {name} | {median_ms(values):.0f} ms | "
-                          f"{median_ms(values) / files * 1000:.0f} µs | "
-                          f"{ratio:.2f}× |")
-        report.append("")
+        report += fat_section(fat)
     report += ["![time per file against the number of files](benchmarks.png)", "",
                "## Peak resident memory", "",
                "`/usr/bin/time -v`, one run each on tmpfs.", "",

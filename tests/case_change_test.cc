@@ -26,6 +26,20 @@ std::string LookUp(const std::string& name) {
 const std::string kTemporaryA = ".kestrin-42-a.txt";
 const std::string kTemporaryB = ".kestrin-42-b.txt";
 
+// The calls after the scan opens where A.TXT decides on the way through a
+// temporary name and takes it, followed by `calls` for B.TXT.
+Calls ThenB(const Calls& calls) {
+  Calls all = {Move("A.TXT", "a.txt"),
+               LookUp("a.txt"),
+               "FindClose",
+               "Hold",
+               Move("A.TXT", kTemporaryA),
+               Move(kTemporaryA, "a.txt"),
+               "Release"};
+  all.insert(all.end(), calls.begin(), calls.end());
+  return all;
+}
+
 struct PolicyCase {
   const char* why;
   bool ignores_case;
@@ -36,6 +50,9 @@ struct PolicyCase {
   Files files_after;
   std::string errors;
   int status;
+  std::set<int> lost_replies = {};  // made, then reported failed
+  std::set<int> moves_keeping_both_names = {};
+  platform::DWORD taken_error = platform::ERROR_ALREADY_EXISTS;
 };
 
 // What the scan makes of D:\work\* on each kind of platform. Each file
@@ -67,9 +84,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
-      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            "Release"}),
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
@@ -78,9 +94,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
-      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            "Release"}),
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
@@ -90,8 +105,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
-      Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("A.TXT"),
+      "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"b.txt", "b"}},
      "Unable to lowercase A.TXT.\n",
      kSomeFileNotRenamed},
@@ -100,9 +115,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {0},
-     {Move("A.TXT", "a.txt"), Move("B.TXT", "b.txt"), LookUp("b.txt"),
-      "FindClose", "Hold", Move("B.TXT", kTemporaryB),
-      Move(kTemporaryB, "b.txt"), "Release"},
+     {Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose",
+      Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose", "Hold",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
      {{"A.TXT", "a"}, {"b.txt", "b"}},
      "Unable to lowercase A.TXT.\n",
      kSomeFileNotRenamed},
@@ -111,9 +126,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {3},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
-      Move("B.TXT", kTemporaryB), "Release"},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), LookUp("B.TXT"), "FindClose",
+            "Release"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
      "Unable to lowercase B.TXT.\n",
      kSomeFileNotRenamed},
@@ -122,10 +136,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {4},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
-      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-      Move(kTemporaryB, "B.TXT"), "Release"},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
+            "Release"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
      "Unable to lowercase B.TXT.\n",
      kSomeFileNotRenamed},
@@ -134,10 +147,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {4, 5},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release", "Hold",
-      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-      Move(kTemporaryB, "B.TXT"), "Release"},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
+            LookUp(kTemporaryB), "FindClose", "Release"}),
      {{"a.txt", "a"}, {kTemporaryB, "b"}},
      "Unable to lowercase B.TXT.\nB.TXT is now named " + kTemporaryB + ".\n",
      kSomeFileNotRenamed},
@@ -148,10 +160,106 @@ const PolicyCase kPolicyCases[] = {
      {2},
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
       Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
-      Move(kTemporaryA, "A.TXT"), "Release"},
+      LookUp(kTemporaryA), "FindClose", Move(kTemporaryA, "A.TXT"), "Release"},
      {{"A.TXT", "a"}},
      "Unable to lowercase A.TXT.\n",
      kSomeFileNotRenamed},
+    {"a case-only rename refused as \"file exists\" (80): still two renames",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            "Release"}),
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed,
+     {},
+     {},
+     platform::ERROR_FILE_EXISTS},
+    {"a direct first change made, then reported failed: made, and decides",
+     false,
+     CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose", LookUp("a.txt"),
+      "FindClose", LookUp("a.txt"), "FindClose", Move("B.TXT", "b.txt")},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed,
+     {0}},
+    {"the step to the temporary name made, then reported failed: on",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), LookUp("B.TXT"),
+            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "b.txt"),
+            "Release"}),
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed,
+     {3}},
+    {"the step to the new name made, then reported failed: done",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            LookUp(kTemporaryB), LookUp("b.txt"), "FindClose", "Release"}),
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed,
+     {4}},
+    {"the step back made, then reported failed: the old name, said once",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {4},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
+            LookUp(kTemporaryB), LookUp("B.TXT"), "FindClose", "Release"}),
+     {{"a.txt", "a"}, {"B.TXT", "b"}},
+     "Unable to lowercase B.TXT.\n",
+     kSomeFileNotRenamed,
+     {5}},
+    {"a direct change leaves both names: the line says so",
+     false,
+     CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+      Move("B.TXT", "b.txt")},
+     {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "b"}},
+     "Unable to lowercase B.TXT.\nB.TXT is now named B.TXT and b.txt.\n",
+     kSomeFileNotRenamed,
+     {},
+     {1}},
+    {"the step to the temporary name leaves both names",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), "Release"}),
+     {{"a.txt", "a"}, {"B.TXT", "b"}, {kTemporaryB, "b"}},
+     "Unable to lowercase B.TXT.\nB.TXT is now named B.TXT and " + kTemporaryB +
+         ".\n",
+     kSomeFileNotRenamed,
+     {},
+     {3}},
+    {"the step to the new name leaves both names",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            "Release"}),
+     {{"a.txt", "a"}, {kTemporaryB, "b"}, {"b.txt", "b"}},
+     "Unable to lowercase B.TXT.\nB.TXT is now named " + kTemporaryB +
+         " and b.txt.\n",
+     kSomeFileNotRenamed,
+     {},
+     {4}},
 };
 
 class CaseChangeTest : public FakeFixture {};
@@ -165,7 +273,10 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
     disk.ignores_case = c.ignores_case;
     disk.case_only = c.case_only;
     disk.files = c.files;
+    disk.taken_error = c.taken_error;
     Fake().failing_moves = c.failing_moves;
+    Fake().lost_replies = c.lost_replies;
+    Fake().moves_keeping_both_names = c.moves_keeping_both_names;
     for (const auto& file : c.files) {
       Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, file.first});
     }

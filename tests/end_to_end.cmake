@@ -12,7 +12,19 @@ if(CMAKE_CROSSCOMPILING)
 else()
   add_test(NAME end_to_end
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
+            --ignore=${e2e}/test_fault_table.py
             --kestrin $<TARGET_FILE:kestrin>)
+  # Faults at every rename call of a small run, through a preloaded library
+  # that is built for this test alone. Wine cannot preload one.
+  add_library(kestrin_fault_shim MODULE e2e/fault_shim.cc)
+  target_compile_options(kestrin_fault_shim PRIVATE -Wall -Wextra -Werror
+                         -fno-exceptions)
+  target_link_libraries(kestrin_fault_shim PRIVATE ${CMAKE_DL_LIBS})
+  add_test(NAME fault_table
+    COMMAND ${KESTRIN_PYTEST} ${e2e}/test_fault_table.py
+            --kestrin $<TARGET_FILE:kestrin>)
+  set_tests_properties(fault_table PROPERTIES
+    ENVIRONMENT KESTRIN_FAULT_SHIM=$<TARGET_FILE:kestrin_fault_shim>)
 endif()
 
 # Once more under valgrind memcheck: every test program, and kestrin in every
@@ -27,5 +39,6 @@ if(KESTRIN_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KESTRIN_SANITIZE)
   string(REPLACE ";" " " memcheck_line "${memcheck}")
   add_test(NAME end_to_end_memcheck
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
+            --ignore=${e2e}/test_fault_table.py
             --kestrin $<TARGET_FILE:kestrin> "--wrapper=${memcheck_line}")
 endif()

@@ -93,15 +93,22 @@ platform::BOOL MoveOnDisk(const std::string& from_path,
   const std::string taken = NameOnDisk(to, disk.ignores_case);
   if (taken == source && taken != to) {
     if (disk.case_only == CaseOnlyRename::kRefusesAsTaken) {
-      return Fail(platform::ERROR_ALREADY_EXISTS);
+      return Fail(disk.taken_error);
     }
     if (disk.case_only == CaseOnlyRename::kReportsButKeepsOldName) return 1;
   } else if (!taken.empty()) {
-    return Fail(platform::ERROR_ALREADY_EXISTS);
+    return Fail(disk.taken_error);
   }
+  const int move = g_fake.moves - 1;
   const std::string contents = disk.files[source];
-  disk.files.erase(source);
   disk.files[to] = contents;
+  if (g_fake.moves_keeping_both_names.count(move) != 0) {
+    return Fail(platform::ERROR_KEPT_BOTH_NAMES);
+  }
+  disk.files.erase(source);
+  if (g_fake.lost_replies.count(move) != 0) {
+    return Fail(platform::ERROR_GEN_FAILURE);
+  }
   return 1;
 }
 

@@ -32,6 +32,9 @@ struct FakeDisk {
   std::map<std::string, std::string> files;  // name, contents
   bool ignores_case = false;
   CaseOnlyRename case_only = CaseOnlyRename::kMakes;
+  // What a rename onto a taken name fails with: Windows gives 183 or, on
+  // some file systems, 80.
+  platform::DWORD taken_error = platform::ERROR_ALREADY_EXISTS;
 };
 
 struct FakePlatform {
@@ -52,6 +55,11 @@ struct FakePlatform {
   std::set<std::string> moves_failing;
   std::set<int> failing_moves;
   bool every_move_fails = false;
+  // On the disk, by the same count: a move made, then reported failed with
+  // ERROR_GEN_FAILURE (its reply lost); a move that leaves the file under
+  // both names, as the POSIX stand-in reports with ERROR_KEPT_BOTH_NAMES.
+  std::set<int> lost_replies;
+  std::set<int> moves_keeping_both_names;
   int moves = 0;
   FakeDisk disk;
 

@@ -118,8 +118,10 @@ TEST_F(LowercaseFilesTest, FailedRenameIsReportedAndTheScanGoesOn) {
   EXPECT_EQ(Run("*.TXT"), kSomeFileNotRenamed);
   EXPECT_EQ(errors_, "Unable to lowercase A.TXT.\nUnable to lowercase C.TXT.\n");
   EXPECT_EQ(Fake().calls.back(), "FindClose");
-  // A move and a next each, and the lookup after the first rename made.
-  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1);
+  // A move and a next each, the lookup after the first rename made, and
+  // after each failed one a lookup of its old name and of its new one, to
+  // learn whether it was made all the same: here neither finds a file.
+  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1 + 2 * 2);
 }
 
 TEST_F(LowercaseFilesTest, NothingMatchingMeansNoOutputAndNoClose) {
@@ -268,7 +270,10 @@ TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
     for (const std::string& name : names) {
       const std::string lower(1, static_cast<char>(name[0] + 32));
       expected.push_back("MoveFileA D:\\work\\" + name + " D:\\work\\" + lower);
-      if (name != names[failing] && !looked_up) {
+      if (name == names[failing]) {
+        expected.push_back("FindFirstFileA D:\\work\\" + name);
+        expected.push_back("FindFirstFileA D:\\work\\" + lower);
+      } else if (!looked_up) {
         expected.push_back("FindFirstFileA D:\\work\\" + lower);
         expected.push_back("FindClose");
         looked_up = true;

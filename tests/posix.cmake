@@ -5,11 +5,14 @@ add_executable(kestrin_posix_tests
   posix/full_path_test.cc
   posix/injected_faults.cc
   posix/locale_environment.cc
+  posix/lowercase_over_faults_test.cc
+  posix/move_fault_test.cc
   posix/move_test.cc
   posix/temp_dir.cc
   posix/wildcard_test.cc)
 target_include_directories(kestrin_posix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(kestrin_posix_tests PRIVATE kestrin_platform GTest::gtest_main
+target_link_libraries(kestrin_posix_tests PRIVATE kestrin_core kestrin_platform
+                      GTest::gtest_main
                       ${CMAKE_DL_LIBS})
 # Each test sets the locale it needs; those named CodePage932 run under
 # Shift JIS, where 0x5C can be a second byte.

@@ -39,6 +39,10 @@ constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+// The POSIX stand-in's own code, with the bit that Win32 leaves to
+// applications: a rename by a hard link could remove neither name, so the
+// file now bears both. MoveFileA on Windows never leaves this.
+constexpr DWORD ERROR_KEPT_BOTH_NAMES = 0x20000001;
 
 // The all-ones handle, as Win32 defines it; the scan returns it as -1.
 // That value is the interface, so the cast that makes it stays.

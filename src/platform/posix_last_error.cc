@@ -28,6 +28,7 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EISDIR, ERROR_ALREADY_EXISTS},
     {EBUSY, ERROR_SHARING_VIOLATION},
     {ENOSPC, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},
     {EINVAL, ERROR_INVALID_NAME},
     {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
 };
@@ -37,13 +38,14 @@ constexpr ErrnoCode kErrnoCodes[] = {
 void SetLastErrorCode(DWORD code) { g_last_error = code; }
 
 // EIO and whatever else has no nearer Win32 code is a device failure.
-void SetLastErrorFromErrno(int error) {
+DWORD CodeOfErrno(int error) {
   const auto* known = std::find_if(
       std::begin(kErrnoCodes), std::end(kErrnoCodes),
       [error](const ErrnoCode& code) { return code.error == error; });
-  g_last_error =
-      known != std::end(kErrnoCodes) ? known->code : ERROR_GEN_FAILURE;
+  return known != std::end(kErrnoCodes) ? known->code : ERROR_GEN_FAILURE;
 }
+
+void SetLastErrorFromErrno(int error) { g_last_error = CodeOfErrno(error); }
 
 DWORD GetLastError() { return g_last_error; }
 

@@ -9,7 +9,10 @@ namespace platform {
 
 void SetLastErrorCode(DWORD code);
 
-// Records the Win32 code closest to `error`, an errno value.
+// The Win32 code closest to `error`, an errno value.
+DWORD CodeOfErrno(int error);
+
+// Records CodeOfErrno(error).
 void SetLastErrorFromErrno(int error);
 
 }  // namespace platform

@@ -63,22 +63,25 @@ bool HardLinksRefused(int error) {
   return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Whether the file system of a directory has hard links, learnt at the
-// first rename there that needs one: on fusefat each refused link costs a
-// round trip to the driver.
-struct HardLinks {
+// What the renames in a directory have learnt of its file system, each fact
+// once: on fusefat each refused call costs a round trip to the driver. A
+// no-replace flag refused as EINVAL is asked again at every rename, since
+// that refusal is the kernel's check that the new name is free; a call
+// that the kernel lacks (ENOSYS) is not.
+struct DirectoryFacts {
   DirectoryName directory{};
-  bool refused = false;
+  bool no_replace_missing = false;
+  bool links_refused = false;
 };
 
-HardLinks g_hard_links;
+DirectoryFacts g_facts;
 
-HardLinks& HardLinksIn(const PathParts& parts) {
-  if (!g_hard_links.directory.IsNamedBy(parts)) {
-    g_hard_links = HardLinks{};
-    g_hard_links.directory.Keep(parts);
+DirectoryFacts& FactsOf(const PathParts& parts) {
+  if (!g_facts.directory.IsNamedBy(parts)) {
+    g_facts = DirectoryFacts{};
+    g_facts.directory.Keep(parts);
   }
-  return g_hard_links;
+  return g_facts;
 }
 
 int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
@@ -91,6 +94,10 @@ int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
 #endif
 }
 
+// A rename's outcome as MoveFileA gives it: 0 when done, else the Win32
+// code of the failure.
+DWORD Outcome(int result) { return result == 0 ? 0 : CodeOfErrno(errno); }
+
 // Where the file system has no hard links, nothing atomic is left: the name
 // is checked, then the rename made. A file given the new name by another
 // process between the two is replaced; the README says so. Linux refuses
@@ -98,50 +105,71 @@ int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
 // always made afresh for a rename, found it free: that was the check. A
 // lookup of our own could find a name that a driver still holds for the
 // file just renamed away from it.
-int RenameIfFree(bool checked, int from_fd, const char* from, int to_fd,
-                 const char* to) {
+DWORD RenameIfFree(bool checked, int from_fd, const char* from, int to_fd,
+                   const char* to) {
   struct stat status;
   if (!checked) {
     if (fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      errno = EEXIST;
-      return -1;
+      return ERROR_ALREADY_EXISTS;
     }
-    if (errno != ENOENT) return -1;
+    if (errno != ENOENT) return CodeOfErrno(errno);
   }
-  return renameat(from_fd, from, to_fd, to);
+  return Outcome(renameat(from_fd, from, to_fd, to));
+}
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The old name's unlink failed after the link was made. A reply can be
+// lost after the call was made (an NFS server answers a retransmitted
+// unlink with ENOENT), so what is there decides: with the old name gone the
+// rename is done. The new name goes again only while the old one still
+// names the same file; where anything is unknown, nothing more is removed.
+DWORD AfterOldNameStayed(int unlink_error, int from_fd, const char* from,
+                         int to_fd, const char* to) {
+  struct stat old_status;
+  if (fstatat(from_fd, from, &old_status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : CodeOfErrno(unlink_error);
+  }
+  struct stat new_status;
+  if (fstatat(to_fd, to, &new_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(old_status, new_status) && unlinkat(to_fd, to, 0) != 0 &&
+      fstatat(to_fd, to, &new_status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return ERROR_KEPT_BOTH_NAMES;
+  }
+  return CodeOfErrno(unlink_error);
 }
 
 // A second name, then the old one removed: the link fails if the new name
-// is taken, so nothing is ever replaced. Should the old name not go, the
-// new one goes again. `hard_links` is null for a rename between two
-// directories, which learns nothing for the next.
-int RenameByLinking(HardLinks* hard_links, bool checked, int from_fd,
-                    const char* from, int to_fd, const char* to) {
-  if (hard_links != nullptr && hard_links->refused) {
-    return RenameIfFree(checked, from_fd, from, to_fd, to);
+// is taken, so nothing is ever replaced. `facts` is null for a rename
+// between two directories, which learns nothing for the next.
+DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
+                      const char* from, int to_fd, const char* to) {
+  if (facts == nullptr || !facts->links_refused) {
+    if (linkat(from_fd, from, to_fd, to, 0) == 0) {
+      if (unlinkat(from_fd, from, 0) == 0) return 0;
+      return AfterOldNameStayed(errno, from_fd, from, to_fd, to);
+    }
+    if (!HardLinksRefused(errno)) return CodeOfErrno(errno);
+    if (facts != nullptr) facts->links_refused = true;
   }
-  if (linkat(from_fd, from, to_fd, to, 0) != 0) {
-    if (!HardLinksRefused(errno)) return -1;
-    if (hard_links != nullptr) hard_links->refused = true;
-    return RenameIfFree(checked, from_fd, from, to_fd, to);
-  }
-  if (unlinkat(from_fd, from, 0) == 0) return 0;
-  const int error = errno;
-  unlinkat(to_fd, to, 0);
-  errno = error;
-  return -1;
+  return RenameIfFree(checked, from_fd, from, to_fd, to);
 }
 
 // `directory` is where both names lie, or null for a rename between two
 // directories.
-int RenameWithoutReplacing(const PathParts* directory, int from_fd,
-                           const char* from, int to_fd, const char* to) {
-  if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
-  const int error = errno;
-  if (!FlagRefused(error)) return -1;
-  HardLinks* hard_links =
-      directory != nullptr ? &HardLinksIn(*directory) : nullptr;
-  return RenameByLinking(hard_links, error == EINVAL, from_fd, from, to_fd, to);
+DWORD RenameWithoutReplacing(const PathParts* directory, int from_fd,
+                             const char* from, int to_fd, const char* to) {
+  DirectoryFacts* facts = directory != nullptr ? &FactsOf(*directory) : nullptr;
+  int error = ENOSYS;
+  if (facts == nullptr || !facts->no_replace_missing) {
+    if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
+    error = errno;
+    if (!FlagRefused(error)) return CodeOfErrno(error);
+    if (facts != nullptr && error == ENOSYS) facts->no_replace_missing = true;
+  }
+  return RenameByLinking(facts, error == EINVAL, from_fd, from, to_fd, to);
 }
 
 }  // namespace
@@ -157,18 +185,18 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   }
   const PathParts old_split = SplitAtLastSlash(from);
   const PathParts new_split = SplitAtLastSlash(to);
-  int result = -1;
+  DWORD error = 0;
   if (SameDirectory(old_split, new_split)) {
     const int directory_fd = DescriptorOf(old_split);
-    result = directory_fd < 0 ? -1
-                              : RenameWithoutReplacing(
-                                    &new_split, directory_fd, old_split.name,
-                                    directory_fd, new_split.name);
+    error = directory_fd < 0 ? CodeOfErrno(errno)
+                             : RenameWithoutReplacing(
+                                   &new_split, directory_fd, old_split.name,
+                                   directory_fd, new_split.name);
   } else {
-    result = RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
+    error = RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }
-  if (result == 0) return 1;
-  SetLastErrorFromErrno(errno);
+  if (error == 0) return 1;
+  SetLastErrorCode(error);
   return 0;
 }
 

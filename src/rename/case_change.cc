@@ -42,20 +42,69 @@ bool NewNameIsTaken() {
          error == platform::ERROR_FILE_EXISTS;
 }
 
+// How one rename ended. A rename reported failed may have been made all
+// the same (its reply lost), so a failure is followed by a lookup of the
+// two exact names: the file has moved where the old name finds no entry of
+// that name and the new one finds its own; it is lost to view where
+// neither does.
+enum class Step { kMade, kNotMade, kBothNames, kLost };
+
+// After a rename reported failed with `error`.
+Step StepAfterFailure(platform::DWORD error, const char* from,
+                      const char* from_name, const char* to,
+                      const char* to_name) {
+  if (error == platform::ERROR_KEPT_BOTH_NAMES) return Step::kBothNames;
+  if (FoundNameIs(from, from_name)) return Step::kNotMade;
+  return FoundNameIs(to, to_name) ? Step::kMade : Step::kLost;
+}
+
+Step Rename(const char* from, const char* from_name, const char* to,
+            const char* to_name) {
+  if (platform::MoveFileA(from, to)) return Step::kMade;
+  return StepAfterFailure(platform::GetLastError(), from, from_name, to,
+                          to_name);
+}
+
+CaseChangeResult ResultOfDirectChange(Step step) {
+  if (step == Step::kMade) return CaseChangeResult::kChanged;
+  return step == Step::kBothNames ? CaseChangeResult::kUnderOldAndNewNames
+                                  : CaseChangeResult::kNotChanged;
+}
+
+// From the temporary name on to the new name, or else back to the old one.
+CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
+                                     const char* temporary_path,
+                                     const char* temporary_name) {
+  const Step on = Rename(temporary_path, temporary_name, names.new_path,
+                         names.lowercase_name);
+  if (on == Step::kMade) return CaseChangeResult::kChanged;
+  if (on == Step::kBothNames) {
+    return CaseChangeResult::kUnderTemporaryAndNewNames;
+  }
+  const Step back =
+      Rename(temporary_path, temporary_name, names.old_path, names.name);
+  if (back == Step::kNotMade) return CaseChangeResult::kLeftUnderTemporaryName;
+  if (back == Step::kBothNames) {
+    return CaseChangeResult::kUnderOldAndTemporaryNames;
+  }
+  return CaseChangeResult::kNotChanged;
+}
+
 CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
                                             const CaseChangeNames& names,
                                             PathText& temporary_path) {
   if (!MakeTemporaryPath(run, names, temporary_path)) {
     return CaseChangeResult::kNotChanged;
   }
+  const char* temporary_name = temporary_path + names.prefix_length;
   platform::HoldTerminationRequests();
   CaseChangeResult result = CaseChangeResult::kNotChanged;
-  if (platform::MoveFileA(names.old_path, temporary_path)) {
-    if (platform::MoveFileA(temporary_path, names.new_path)) {
-      result = CaseChangeResult::kChanged;
-    } else if (!platform::MoveFileA(temporary_path, names.old_path)) {
-      result = CaseChangeResult::kLeftUnderTemporaryName;
-    }
+  const Step first =
+      Rename(names.old_path, names.name, temporary_path, temporary_name);
+  if (first == Step::kMade) {
+    result = OnFromTemporaryName(names, temporary_path, temporary_name);
+  } else if (first == Step::kBothNames) {
+    result = CaseChangeResult::kUnderOldAndTemporaryNames;
   }
   platform::ReleaseTerminationRequests();
   return result;
@@ -64,16 +113,20 @@ CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
 // The first case change of the run decides. A rename refused as taken where
 // the new name finds the file itself under its old name: the file system
 // ignores case. A rename reported as done where the new name still finds the
-// old one: the platform did not make it.
+// old one: the platform did not make it. A rename found made after a
+// failure decides as one reported done.
 CaseChangeResult DecideFromFirstChange(CaseChangeRun& run,
                                        const CaseChangeNames& names,
                                        PathText& temporary_path) {
   if (!platform::MoveFileA(names.old_path, names.new_path)) {
-    if (!NewNameIsTaken() || !FoundNameIs(names.new_path, names.name)) {
-      return CaseChangeResult::kNotChanged;
+    const platform::DWORD error = platform::GetLastError();
+    if (NewNameIsTaken() && FoundNameIs(names.new_path, names.name)) {
+      run.way = CaseChangeWay::kThroughTemporaryName;
+      return ChangeThroughTemporaryName(run, names, temporary_path);
     }
-    run.way = CaseChangeWay::kThroughTemporaryName;
-    return ChangeThroughTemporaryName(run, names, temporary_path);
+    const Step step = StepAfterFailure(error, names.old_path, names.name,
+                                       names.new_path, names.lowercase_name);
+    if (step != Step::kMade) return ResultOfDirectChange(step);
   }
   platform::WIN32_FIND_DATAA record;
   if (!NameFoundAt(names.new_path, record)) return CaseChangeResult::kChanged;
@@ -114,6 +167,26 @@ bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
   return true;
 }
 
+bool IsTemporaryName(const char* name, const char** carried) {
+  if (std::strncmp(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) {
+    return false;
+  }
+  const char* digits = name + sizeof kTemporaryPrefix - 1;
+  const std::size_t process_id = std::strspn(digits, "0123456789");
+  const char* rest = digits + process_id + 1;
+  if (process_id == 0 || *rest == '\0') return false;
+  *carried = nullptr;
+  if (rest[-1] == '-') {
+    *carried = rest;
+    return true;
+  }
+  return rest[-1] == '.' && rest[std::strspn(rest, "0123456789")] == '\0';
+}
+
+bool EntryBearsName(const char* path, const char* name) {
+  return FoundNameIs(path, name);
+}
+
 CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path) {
   switch (run.way) {
@@ -124,7 +197,6 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
     case CaseChangeWay::kDirect:
       break;
   }
-  return platform::MoveFileA(names.old_path, names.new_path)
-             ? CaseChangeResult::kChanged
-             : CaseChangeResult::kNotChanged;
+  return ResultOfDirectChange(
+      Rename(names.old_path, names.name, names.new_path, names.lowercase_name));
 }

@@ -35,8 +35,13 @@ struct CaseChangeNames {
 
 enum class CaseChangeResult {
   kChanged,
-  kNotChanged,             // the file keeps its old name
-  kLeftUnderTemporaryName  // neither step back nor on could be made
+  kNotChanged,  // the file keeps its old name
+  kLeftUnderTemporaryName,  // neither step back nor on could be made
+  // A rename left the file under two names, as a hard link whose old name
+  // could not be removed leaves it: these two.
+  kUnderOldAndNewNames,
+  kUnderOldAndTemporaryNames,
+  kUnderTemporaryAndNewNames
 };
 
 // The path of the entry's temporary name: a hidden name without capitals,
@@ -46,7 +51,16 @@ enum class CaseChangeResult {
 bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
                        PathText& temporary_path);
 
-// On kLeftUnderTemporaryName, `temporary_path` is where the file now is.
+// Whether `name` has the form of a temporary name: ".kestrin-PID-NAME",
+// with `carried` set to NAME, or ".kestrin-PID.N", with `carried` null.
+bool IsTemporaryName(const char* name, const char** carried);
+
+// Whether a search of `path` finds the entry `name` itself.
+bool EntryBearsName(const char* path, const char* name);
+
+// Where the result names the temporary name, `temporary_path` holds it. A
+// rename reported failed is followed by a lookup of the exact names, so a
+// rename that was made but whose reply was lost counts as made.
 CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path);
 

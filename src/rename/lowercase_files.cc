@@ -15,9 +15,11 @@ namespace {
 // that the two keep their order where they share a file. A failed write is
 // reported nowhere.
 void ReportOnStandardError(const char* first, const char* second,
-                           const char* third) {
+                           const char* third, const char* fourth = "",
+                           const char* fifth = "") {
   (void)std::fflush(stdout);
-  (void)std::fprintf(stderr, "%s%s%s.\n", first, second, third);
+  (void)std::fprintf(stderr, "%s%s%s%s%s.\n", first, second, third, fourth,
+                     fifth);
 }
 
 // Also names a search pattern, when the scan broke off.
@@ -27,6 +29,48 @@ void ReportNotRenamed(const char* entry_name) {
 
 void ReportLeftUnder(const char* entry_name, const char* temporary_name) {
   ReportOnStandardError(entry_name, " is now named ", temporary_name);
+}
+
+void ReportUnderTwoNames(const char* entry_name, const char* one,
+                         const char* other) {
+  ReportOnStandardError(entry_name, " is now named ", one, " and ", other);
+}
+
+// The line that says where a file is that did not get its new name alone.
+void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
+                          const char* temporary_name) {
+  switch (result) {
+    case CaseChangeResult::kLeftUnderTemporaryName:
+      ReportLeftUnder(names.name, temporary_name);
+      break;
+    case CaseChangeResult::kUnderOldAndNewNames:
+      ReportUnderTwoNames(names.name, names.name, names.lowercase_name);
+      break;
+    case CaseChangeResult::kUnderOldAndTemporaryNames:
+      ReportUnderTwoNames(names.name, names.name, temporary_name);
+      break;
+    case CaseChangeResult::kUnderTemporaryAndNewNames:
+      ReportUnderTwoNames(names.name, temporary_name, names.lowercase_name);
+      break;
+    case CaseChangeResult::kChanged:
+    case CaseChangeResult::kNotChanged:
+      break;
+  }
+}
+
+constexpr unsigned kNotPlainFile =
+    platform::FILE_ATTRIBUTE_SYSTEM | platform::FILE_ATTRIBUTE_DIRECTORY;
+
+// A file under a temporary name: a run ended by SIGKILL or a power cut
+// left it, or another run is moving it now. It is never touched, since the
+// run that made it may still be at work; the line says where it belongs.
+void ReportBetweenNames(const char* name, const char* carried) {
+  if (carried == nullptr) {
+    ReportOnStandardError(name, " is a file between two names", "");
+  } else {
+    ReportOnStandardError(
+        name, " is a file between two names; it belongs under ", carried);
+  }
 }
 
 // The directory that every entry's path begins with, measured once per scan.
@@ -43,15 +87,35 @@ bool BuildEntryPath(char* path, std::size_t size, const DirectoryPrefix& prefix,
   return true;
 }
 
+// Returns false for a plain file under a temporary name that is still
+// there (a name that a rename of this run held for a moment is not).
+bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
+                           std::size_t length, const char* carried) {
+  PathText path;
+  if (!BuildEntryPath(path, sizeof path, prefix, name, length) ||
+      !EntryBearsName(path, name)) {
+    return true;
+  }
+  ReportBetweenNames(name, carried);
+  return false;
+}
+
 // Returns false when the entry needed a new name and did not get it.
 bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
                     const platform::WIN32_FIND_DATAA& record) {
-  if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
-
   const char* entry_name = record.cFileName;
   const std::size_t length =
       PathTextLength(entry_name, sizeof record.cFileName);
   if (length == sizeof record.cFileName) return true;  // no name to act on
+
+  // Deliberately unlike other hidden entries: a file under a temporary name
+  // is missing from view under its own, and the user is told.
+  const char* carried = nullptr;
+  if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
+      IsTemporaryName(entry_name, &carried)) {
+    return PassOverTemporaryName(prefix, entry_name, length, carried);
+  }
+  if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
 
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
@@ -66,15 +130,14 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
     ReportNotRenamed(entry_name);
     return false;
   }
-  const CaseChangeNames names{prefix.text, prefix.length, entry_name,
-                              lowercase_name, length, old_path, new_path};
+  const CaseChangeNames names{prefix.text,    prefix.length, entry_name,
+                              lowercase_name, length,        old_path,
+                              new_path};
   PathText temporary_path;
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
   ReportNotRenamed(entry_name);
-  if (result == CaseChangeResult::kLeftUnderTemporaryName) {
-    ReportLeftUnder(entry_name, temporary_path + prefix.length);
-  }
+  ReportWhereTheFileIs(result, names, temporary_path + prefix.length);
   return false;
 }
 

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,49 @@ void CreateMeanwhile(int directory_fd, const char* name) {
   close(fd);
 }
 
+// The fault that this call gets, counted off: null where it passes.
+const CallFault* FaultOfCall(std::vector<CallFault>& faults) {
+  for (CallFault& fault : faults) {
+    if (fault.count == 0) continue;
+    if (fault.count > 0) --fault.count;
+    return fault.error != 0 ? &fault : nullptr;
+  }
+  return nullptr;
+}
+
+// The call's result as its fault gives it: `make` runs unless the call
+// fails before it is made.
+template <typename Make>
+int WithFault(std::vector<CallFault>& faults, Make make) {
+  const CallFault* fault = FaultOfCall(faults);
+  if (fault == nullptr) return make();
+  const int error = fault->error;
+  if (fault->made) make();
+  errno = error;
+  return -1;
+}
+
+int RealRenameat(int from_fd, const char* from, int to_fd, const char* to) {
+  static const auto next =
+      Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return next(from_fd, from, to_fd, to);
+}
+
+void ReplaceAfterLink(int directory_fd, const char* name) {
+  if (g_faults.replaced_after_link.empty()) return;
+  const std::string other = std::string(name) + ".other";
+  const int fd = openat(directory_fd, other.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string& contents = g_faults.replaced_after_link;
+  if (write(fd, contents.data(), contents.size()) < 0) {
+    // The test reads the file back and sees what is missing.
+  }
+  close(fd);
+  RealRenameat(directory_fd, other.c_str(), directory_fd, name);
+  g_faults.replaced_after_link.clear();  // once
+}
+
 }  // namespace
 
 InjectedFaults& Faults() { return g_faults; }
@@ -57,7 +102,12 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
               unsigned int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  ++g_faults.counts.renameat2;
   if (g_faults.renameat2_refuses_flag && flags != 0) {
+    if (g_faults.flag_refusal != EINVAL) {
+      errno = g_faults.flag_refusal;
+      return -1;
+    }
     // As Linux does: a new name that is taken is EEXIST before the file
     // system is asked, and the file system refuses the flag.
     struct stat status;
@@ -65,19 +115,36 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
         fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EINVAL;
     return -1;
   }
-  return next(from_fd, from, to_fd, to, flags);
+  return WithFault(g_faults.renameat2,
+                   [&] { return next(from_fd, from, to_fd, to, flags); });
+}
+
+int renameat(int from_fd, const char* from, int to_fd, const char* to) {
+  ++g_faults.counts.renameat;
+  return WithFault(g_faults.renameat,
+                   [&] { return RealRenameat(from_fd, from, to_fd, to); });
 }
 
 int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  ++g_faults.counts.linkat;
   if (g_faults.linkat_refused) {
     errno = EPERM;
     return -1;
   }
   CreateMeanwhile(to_fd, to);
-  return next(from_fd, from, to_fd, to, flags);
+  const int result = next(from_fd, from, to_fd, to, flags);
+  if (result == 0) ReplaceAfterLink(to_fd, to);
+  return result;
+}
+
+int unlinkat(int directory_fd, const char* name, int flags) {
+  static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
+  ++g_faults.counts.unlinkat;
+  return WithFault(g_faults.unlinkat,
+                   [&] { return next(directory_fd, name, flags); });
 }
 
 int fstatat(int directory_fd, const char* name, struct stat* status,

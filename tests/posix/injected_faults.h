@@ -1,15 +1,43 @@
 // Faults that a real file system shows only now and then, put in at will:
-// this test program's own readdir, renameat2, linkat and fstatat stand in
-// front of the C library's and pass through unless a test asks otherwise.
+// this test program's own readdir, renameat2, renameat, linkat, unlinkat and
+// fstatat stand in front of the C library's and pass through unless a test
+// asks otherwise.
 #ifndef KESTRIN_TESTS_POSIX_INJECTED_FAULTS_H_
 #define KESTRIN_TESTS_POSIX_INJECTED_FAULTS_H_
 
+#include <cerrno>
 #include <string>
+#include <vector>
+
+// `count` calls in a row (-1: every one from there) give `error`, each made
+// first where `made` (the reply was lost), else not. A list of them is
+// taken in order, one call after another.
+struct CallFault {
+  int error = 0;  // 0: the calls pass through
+  bool made = false;
+  int count = -1;
+};
+
+// How many times each call that makes or removes a name was asked for.
+struct CallCounts {
+  int renameat2 = 0;
+  int renameat = 0;
+  int linkat = 0;
+  int unlinkat = 0;
+};
 
 struct InjectedFaults {
   int readdir_fails_after = -1;  // entries still read before EIO; -1 never
-  bool renameat2_refuses_flag = false;  // EINVAL, as NFS and FUSE give
+  bool renameat2_refuses_flag = false;  // as NFS and FUSE give, with:
+  int flag_refusal = EINVAL;  // or ENOSYS or EOPNOTSUPP, given at once
   bool linkat_refused = false;          // EPERM, as FAT gives
+  std::vector<CallFault> renameat2;  // where the flag is not refused
+  std::vector<CallFault> renameat;
+  std::vector<CallFault> unlinkat;
+  // Right after a link is made, another process puts a file of its own with
+  // these contents under the new name.
+  std::string replaced_after_link;
+  CallCounts counts;
   // Another process gives this name to a file of its own at the worst
   // moment: right after a lookup found it free, right before a link to it.
   std::string created_meanwhile;

@@ -1,0 +1,197 @@
+// The link chain, where the no-replace flag is refused and hard links work
+// (NFS, many FUSE drivers), when the removal of the old name fails or
+// reports failure after it was made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "posix/injected_faults.h"
+#include "posix/temp_dir.h"
+
+namespace {
+
+struct UnlinkCase {
+  const char* why;
+  std::vector<CallFault> unlink;  // the old name's, then the new name's
+  bool moved;
+  platform::DWORD error;  // when not moved
+  bool both_names;        // when not moved: else the old name alone
+};
+
+ino_t InodeOf(const TempDir& dir, const std::string& name) {
+  struct stat status;
+  return lstat((dir / name).c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+class MoveFaultTableTest : public WithInjectedFaults<::testing::Test> {};
+
+TEST_F(MoveFaultTableTest, FileEndsUnderOneNameOrIsSaidToBearBoth) {
+  const UnlinkCase cases[] = {
+      {"the old name's unlink made, then reported as ENOENT (NFS)",
+       {{ENOENT, true, 1}},
+       true,
+       0,
+       false},
+      {"the old name's unlink made, then reported as EIO",
+       {{EIO, true, 1}},
+       true,
+       0,
+       false},
+      {"the old name cannot be removed: the new one goes again",
+       {{EPERM, false, 1}},
+       false,
+       platform::ERROR_ACCESS_DENIED,
+       false},
+      {"neither name can be removed (an append-only directory)",
+       {{EPERM, false, -1}},
+       false,
+       platform::ERROR_KEPT_BOTH_NAMES,
+       true},
+      {"the new name's removal made, then reported failed",
+       {{EPERM, false, 1}, {EIO, true, 1}},
+       false,
+       platform::ERROR_ACCESS_DENIED,
+       false},
+  };
+  for (const UnlinkCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.WriteFile("NOTES.TXT", "notes");
+    Faults().renameat2_refuses_flag = true;
+    Faults().unlinkat = c.unlink;
+    const bool moved = platform::MoveFileA((dir / "NOTES.TXT").c_str(),
+                                           (dir / "notes.txt").c_str());
+    const platform::DWORD error = platform::GetLastError();
+    ClearFaults();
+    EXPECT_EQ(moved, c.moved);
+    if (c.moved) {
+      EXPECT_FALSE(dir.Exists("NOTES.TXT"));
+      EXPECT_EQ(dir.ReadFile("notes.txt"), "notes");
+      continue;
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(dir.ReadFile("NOTES.TXT"), "notes");
+    EXPECT_EQ(dir.Exists("notes.txt"), c.both_names);
+    if (c.both_names) {
+      EXPECT_EQ(InodeOf(dir, "notes.txt"), InodeOf(dir, "NOTES.TXT"));
+    }
+  }
+}
+
+// Should another file have taken the new name after the link was made, it
+// is not removed: only a name of the file being renamed goes again.
+TEST_F(MoveFaultTableTest, NewNameIsRemovedOnlyWhileItNamesTheFile) {
+  TempDir dir;
+  dir.WriteFile("A", "a");
+  Faults().renameat2_refuses_flag = true;
+  Faults().unlinkat = {{EPERM, false, 1}};
+  // What stands at the new name when the unlink fails is another file.
+  Faults().replaced_after_link = "other";
+  EXPECT_FALSE(platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str()));
+  ClearFaults();
+  EXPECT_EQ(dir.ReadFile("A"), "a");
+  EXPECT_EQ(dir.ReadFile("a"), "other");
+}
+
+// Each refusal reaches the caller as the code that MoveFileA gives for it
+// on Windows, whichever way the stand-in had to take.
+TEST_F(MoveFaultTableTest, EachRefusalIsTheCodeMoveFileAGives) {
+  struct CodeCase {
+    const char* why;
+    int flag_refusal;  // 0: the flag is taken
+    bool links_refused;
+    bool new_name_taken;
+    std::vector<CallFault> renameat2;
+    std::vector<CallFault> renameat;
+    platform::DWORD code;
+  };
+  const CodeCase cases[] = {
+      {"taken, flag made",
+       0,
+       false,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"taken, link chain",
+       EINVAL,
+       false,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"taken, no flag call, no links",
+       ENOSYS,
+       true,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"taken, flag unsupported, no links",
+       EOPNOTSUPP,
+       true,
+       true,
+       {},
+       {},
+       platform::ERROR_ALREADY_EXISTS},
+      {"disk full",
+       0,
+       false,
+       false,
+       {{ENOSPC, false, 1}},
+       {},
+       platform::ERROR_DISK_FULL},
+      {"quota",
+       0,
+       false,
+       false,
+       {{EDQUOT, false, 1}},
+       {},
+       platform::ERROR_DISK_FULL},
+      {"device failure",
+       0,
+       false,
+       false,
+       {{EIO, false, 1}},
+       {},
+       platform::ERROR_GEN_FAILURE},
+      {"denied after the check, no links",
+       EINVAL,
+       true,
+       false,
+       {},
+       {{EACCES, false, 1}},
+       platform::ERROR_ACCESS_DENIED},
+      {"disk full after the check, no links",
+       ENOSYS,
+       true,
+       false,
+       {},
+       {{ENOSPC, false, 1}},
+       platform::ERROR_DISK_FULL},
+  };
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.WriteFile("OLD", "old");
+    if (c.new_name_taken) dir.WriteFile("new", "other");
+    Faults().renameat2_refuses_flag = c.flag_refusal != 0;
+    if (c.flag_refusal != 0) Faults().flag_refusal = c.flag_refusal;
+    Faults().linkat_refused = c.links_refused;
+    Faults().renameat2 = c.renameat2;
+    Faults().renameat = c.renameat;
+    EXPECT_FALSE(
+        platform::MoveFileA((dir / "OLD").c_str(), (dir / "new").c_str()));
+    const platform::DWORD code = platform::GetLastError();
+    ClearFaults();
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(dir.ReadFile("OLD"), "old");
+    EXPECT_EQ(dir.Exists("new"), c.new_name_taken);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// A file under a temporary name, left by a run that SIGKILL or a power cut
+// ended, is missing from view under its own name: a later run that meets it
+// tells the user and never touches it, since the run that made it may be at
+// work still.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "fake_fixture.h"
+#include "rename/case_change.h"
+#include "rename/lowercase_files.h"
+
+namespace {
+
+using platform::FILE_ATTRIBUTE_ARCHIVE;
+using platform::FILE_ATTRIBUTE_DIRECTORY;
+using platform::FILE_ATTRIBUTE_HIDDEN;
+using platform::FILE_ATTRIBUTE_SYSTEM;
+
+constexpr platform::DWORD kHiddenFile =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+
+struct LeftCase {
+  const char* name;
+  platform::DWORD attributes;
+  bool on_disk;        // false: a name that a rename held for a moment
+  std::string errors;  // empty: passed over in silence
+};
+
+class TemporaryNameTest : public FakeFixture {};
+
+TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
+  const LeftCase cases[] = {
+      {".kestrin-4242-readme.txt", kHiddenFile, true,
+       ".kestrin-4242-readme.txt is a file between two names; it belongs "
+       "under readme.txt.\n"},
+      // Windows does not mark a name that begins with a dot hidden.
+      {".kestrin-7-a.txt", FILE_ATTRIBUTE_ARCHIVE, true,
+       ".kestrin-7-a.txt is a file between two names; it belongs under "
+       "a.txt.\n"},
+      {".kestrin-4242.1", kHiddenFile, true,
+       ".kestrin-4242.1 is a file between two names.\n"},
+      // The run's own, or another live run's, gone by the time it is met.
+      {".kestrin-42-readme.txt", kHiddenFile, false, ""},
+      {".kestrin-4242-dir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN,
+       true, ""},
+      {".kestrin-4242-fifo", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN,
+       true, ""},
+      {".kestrin-pid-a.txt", kHiddenFile, true, ""},
+      {".kestrin-4242", kHiddenFile, true, ""},
+      {".kestrin-4242-", kHiddenFile, true, ""},
+      {".kestrin-4242.", kHiddenFile, true, ""},
+      {".kestrin-4242.1a", kHiddenFile, true, ""},
+      {".KESTRIN-4242-a.txt", kHiddenFile, true, ""},
+      {".kestrin--a.txt", kHiddenFile, true, ""},
+  };
+  for (const LeftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseCodePage(1252);
+    Fake().disk.in_use = true;
+    Fake().disk.files = {{"B.TXT", "b"}};
+    if (c.on_disk) Fake().disk.files[c.name] = "left";
+    Fake().entries = {{c.attributes, c.name},
+                      {FILE_ATTRIBUTE_ARCHIVE, "B.TXT"}};
+    ::testing::internal::CaptureStderr();
+    const int status = LowercaseFiles("*");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(status,
+              c.errors.empty() ? kEveryFileRenamed : kSomeFileNotRenamed);
+    std::map<std::string, std::string> after = {{"b.txt", "b"}};
+    if (c.on_disk) after[c.name] = "left";
+    EXPECT_EQ(Fake().disk.files, after);
+    for (const std::string& call : Fake().calls) {
+      EXPECT_EQ(call.find("MoveFileA D:\\work\\.kestrin"), std::string::npos);
+    }
+  }
+}
+
+// Every temporary name that a run makes is known again by its form, with
+// the name that it carries.
+TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
+  for (const std::size_t length : {std::size_t{5}, std::size_t{250}}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'N');
+    const std::string lowercase(length, 'n');
+    const CaseChangeNames names{
+        "D:\\", 3, name.c_str(), lowercase.c_str(), name.size(), "", ""};
+    CaseChangeRun run;
+    PathText temporary;
+    ASSERT_TRUE(MakeTemporaryPath(run, names, temporary));
+    const char* carried = "unset";
+    ASSERT_TRUE(IsTemporaryName(temporary + 3, &carried));
+    if (length == 5) {
+      EXPECT_STREQ(carried, lowercase.c_str());
+    } else {
+      EXPECT_EQ(carried, nullptr);
+    }
+  }
+}
+
+}  // namespace
