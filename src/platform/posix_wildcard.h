@@ -2,6 +2,10 @@
 #ifndef KESTRIN_PLATFORM_POSIX_WILDCARD_H_
 #define KESTRIN_PLATFORM_POSIX_WILDCARD_H_
 
+#include <cstddef>
+
+#include "platform/platform.h"
+
 namespace platform {
 
 // Windows' own rules, which it keeps for the DOS programs that came first:
@@ -17,6 +21,33 @@ namespace platform {
 // A pattern without '*' or '?' is a name: it matches the names that are the
 // same without regard to case, blanks and dots included.
 bool MatchesWildcard(const char* pattern, const char* name);
+
+// A pattern read once, then matched against each name of a directory.
+class WildcardPattern {
+ public:
+  enum class Piece : unsigned char;  // what a character of the pattern is
+
+  // False, and then no name matches, for a pattern of MAX_PATH bytes or
+  // more.
+  bool Read(const char* pattern);
+  [[nodiscard]] bool Matches(const char* name) const;
+
+ private:
+  [[nodiscard]] bool TakesAt(std::size_t i, const char* at,
+                             const char* last_dot, bool* stays) const;
+  void AddEmptyMatches(const char* at, bool* states) const;
+  [[nodiscard]] bool MatchPieces(const char* name) const;
+  [[nodiscard]] bool MatchStarsAndCharacters(const char* name) const;
+
+  char text_[MAX_PATH] = {};
+  Piece piece_[MAX_PATH] = {};
+  unsigned short offset_[MAX_PATH] = {};  // of a character piece in text_
+  std::size_t count_ = 0;
+  bool wildcard_ = false;
+  bool stars_alone_ = false;  // no '?', and no dot that may match the end
+  bool every_name_ = false;
+  bool readable_ = false;
+};
 
 }  // namespace platform
 

@@ -192,6 +192,9 @@ constexpr char kNoCaseTwin[] =
     "a Win32 program cannot make a name that differs from another only in "
     "case; the end-to-end case one-file-by-name has Linux make both";
 
+constexpr char kAsTyped[] =
+    "entries are named by their exact names, dots and blanks included";
+
 constexpr char kWineQuestion[] =
     "Wine 8's '?' takes exactly one character, a dot too";
 
@@ -232,6 +235,11 @@ const FindRow kFindRows[] = {
     {"README.TXT", {"README.TXT", "readme.txt"}, {"README.TXT"}, {}, {},
      {kNoCaseTwin}},
     {"missing", {"README.TXT"}, {kNotFound}},
+    // Windows drops the dots and blanks that end such a name, as from any
+    // path. The stand-in looks it up as typed: a POSIX name may end in them,
+    // and an argument never ends so by the time it is searched.
+    {"a ", {"a"}, {"a"}, Natively(kAsTyped), {kNotFound}},
+    {"a.", {"a"}, {"a"}, Natively(kAsTyped), {kNotFound}},
     // The directory part is found without regard to case.
     {"TEST-DIR\\*", {"test-dir\\", "test-dir\\F"}, {"F"},
      Natively("a file system that keeps case can hold TEST-DIR beside "
