@@ -126,7 +126,8 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     return false;
   }
   while (const dirent* entry = ReadEntry(search.entries)) {
-    if (!Deliverable(entry->d_name) || !search.matcher.Matches(entry->d_name)) {
+    if (!Deliverable(entry->d_name) ||
+        !search.matcher.Matches(entry->d_name)) {
       continue;
     }
     mode_t type = TypeOfDirectoryEntry(entry->d_type);

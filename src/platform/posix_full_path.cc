@@ -39,7 +39,8 @@ long KeptLength(const char* begin, std::size_t length, bool last) {
     const bool dot = IsSingleByte(p, '.');
     if (!dot) only_dots = false;
     const bool cut = last ? dot || IsSingleByte(p, ' ') : dot && p + 1 == end;
-    if (!cut) kept = static_cast<std::size_t>(p - begin) + code_page::CharacterBytes(p);
+    if (!cut)
+      kept = static_cast<std::size_t>(p - begin) + code_page::CharacterBytes(p);
   }
   if (!last && only_dots) return -1;
   return static_cast<long>(kept);
@@ -79,7 +80,8 @@ class AbsolutePath {
     const long kept = KeptLength(begin, length, last);
     if (kept < 0) return false;
     const auto kept_length = static_cast<std::size_t>(kept);
-    if (kept_length != length && NamesAnEntryOfItsOwn(begin, length, kept_length)) {
+    if (kept_length != length &&
+        NamesAnEntryOfItsOwn(begin, length, kept_length)) {
       return false;
     }
     if (last && kept_length == 0) *ends_empty = true;
@@ -87,8 +89,8 @@ class AbsolutePath {
   }
 
   // Adds each component of `path`; `both_separators` says whether a
-  // backslash separates too, and whether the components are the user's,
-  // cut as Win32 cuts them.
+  // backslash separates too. `ends_empty` is given for the user's argument,
+  // whose components are cut as Win32 cuts them.
   bool AddComponents(const char* path, bool both_separators,
                      bool* ends_empty = nullptr) {
     const char* component = path;

@@ -11,8 +11,8 @@ enum class WildcardPattern::Piece : unsigned char {
   kCharacter,      // itself
   kStar,           // any run
   kStarBeforeDot,  // any run that does not pass the last dot
-  kQuestion,       // one character but a dot, or none before a dot or at the end
-  kDotOrEnd,       // a dot, or the end of the name
+  kQuestion,  // one character but a dot, or none before a dot or at the end
+  kDotOrEnd,  // a dot, or the end of the name
 };
 
 namespace {
@@ -30,7 +30,8 @@ std::size_t LengthWithoutTrailingBlanks(const char* pattern) {
   for (const char* p = pattern; *p != '\0';) {
     const int bytes = code_page::CharacterBytes(p);
     p += bytes;
-    if (bytes != 1 || p[-1] != ' ') kept = static_cast<std::size_t>(p - pattern);
+    if (bytes != 1 || p[-1] != ' ')
+      kept = static_cast<std::size_t>(p - pattern);
   }
   return kept;
 }
@@ -84,8 +85,8 @@ bool WildcardPattern::Read(const char* pattern) {
   every_name_ = std::strcmp(text_, "*") == 0 || std::strcmp(text_, "*.*") == 0;
   const char* end = text_ + LengthWithoutTrailingBlanks(text_);
   for (const char* p = text_; p < end; p += code_page::CharacterBytes(p)) {
-    const Piece piece = code_page::CharacterBytes(p) == 1 ? PieceAt(p, end)
-                                                          : Piece::kCharacter;
+    const Piece piece =
+        code_page::CharacterBytes(p) == 1 ? PieceAt(p, end) : Piece::kCharacter;
     if (piece != Piece::kCharacter && piece != Piece::kDotOrEnd) {
       wildcard_ = true;
     }

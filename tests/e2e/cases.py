@@ -94,6 +94,12 @@ CASES = [
          status=SEARCH_NOT_BEGUN),
     Case("file-dot-is-no-directory", USUAL, b"README.",
          status=SEARCH_NOT_BEGUN),
+    # The rule is the argument's: an entry whose own name ends in a dot or a
+    # blank is renamed by its exact path natively. No Win32 path names it.
+    Case("entries-ending-in-a-dot-or-a-blank",
+         [("file", b"TRAIL."), ("file", b"BLANK "), ("file", b"TRAIL")],
+         b"*", renamed={b"TRAIL.", b"BLANK ", b"TRAIL"}, fat=False,
+         wine_failed={b"TRAIL.", b"BLANK "}),
     # Only names that hold "..": Wine 8 matches every name.
     Case("star-dot-dot-star",
          [("file", b"A..B"), ("file", b"C.D"), ("file", b"NODOT")], b"*..*",

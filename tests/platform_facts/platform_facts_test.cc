@@ -392,7 +392,8 @@ TEST_F(PlatformFacts, CodePage932CharactersStayWhole) {
   EXPECT_EQ(FullPath(hyou + "./x"), scratch.Path("here\\" + hyou + "\\x"));
   EXPECT_EQ(FullPath(hyou + " "), scratch.Path("here\\" + hyou));
   Make(scratch, {hyou + ".TXT", a + ".txt", "ab.txt"});
-  EXPECT_EQ(Found(scratch.Path("here\\?.TXT")), (Names{hyou + ".TXT", a + ".txt"}));
+  EXPECT_EQ(Found(scratch.Path("here\\?.TXT")),
+            (Names{hyou + ".TXT", a + ".txt"}));
   EXPECT_EQ(Found(scratch.Path("here\\" + hyou + "*")), (Names{hyou + ".TXT"}));
 }
 

@@ -27,8 +27,8 @@ std::string CurrentDirectory() {
 
 ScratchDirectory::ScratchDirectory() : previous_(CurrentDirectory()) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/kestrin-facts-XXXXXX";
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/kestrin-facts-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0 ||
       mkdir("here", 0700) != 0 || chdir("here") != 0) {
     std::abort();

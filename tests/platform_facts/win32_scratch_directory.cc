@@ -32,8 +32,7 @@ std::string CurrentDirectory() {
 
 void RemoveTree(const std::string& directory) {
   WIN32_FIND_DATAA record;
-  const HANDLE search =
-      ::FindFirstFileA((directory + "\\*").c_str(), &record);
+  const HANDLE search = ::FindFirstFileA((directory + "\\*").c_str(), &record);
   if (search != INVALID_HANDLE_VALUE) {
     do {
       const std::string name = record.cFileName;
@@ -80,8 +79,8 @@ std::string ScratchDirectory::Path(const std::string& relative) const {
 // looked for by its exact name.
 bool ScratchDirectory::Make(const std::string& relative) const {
   const bool directory = !relative.empty() && relative.back() == '\\';
-  const std::string name = directory ? relative.substr(0, relative.size() - 1)
-                                     : relative;
+  const std::string name =
+      directory ? relative.substr(0, relative.size() - 1) : relative;
   if (directory) {
     if (!::CreateDirectoryA(Path(name).c_str(), nullptr)) return false;
   } else {
@@ -89,9 +88,9 @@ bool ScratchDirectory::Make(const std::string& relative) const {
                                       nullptr, CREATE_NEW, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const BOOL wrote = ::WriteFile(file, relative.data(),
-                                   static_cast<DWORD>(relative.size()),
-                                   &written, nullptr);
+    const BOOL wrote =
+        ::WriteFile(file, relative.data(), static_cast<DWORD>(relative.size()),
+                    &written, nullptr);
     ::CloseHandle(file);
     if (!wrote) return false;
   }
@@ -131,10 +130,9 @@ std::set<std::string> ScratchDirectory::Names(
 }
 
 std::string ScratchDirectory::Contents(const std::string& relative) const {
-  const HANDLE file =
-      ::CreateFileA(Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                    nullptr);
+  const HANDLE file = ::CreateFileA(Path(relative).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "(cannot open)";
   char buffer[512];
   DWORD read = 0;
