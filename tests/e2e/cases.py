@@ -90,6 +90,8 @@ CASES = [
          b"Sub.", renamed={b"Sub/A.TXT"}),
     Case("pattern-ending-in-a-blank", USUAL, b"*.TXT ",
          renamed={b"README.TXT"}),
+    Case("three-dots-name-the-current-directory", USUAL, b"...",
+         renamed={b"README.TXT"}),
     Case("star-dot-names-a-directory-with-a-wildcard", USUAL, b"*.",
          status=SEARCH_NOT_BEGUN),
     Case("file-dot-is-no-directory", USUAL, b"README.",
