@@ -26,6 +26,7 @@ struct Search {
   bool exhausted;  // a pattern without wildcards has had its one entry
   DirectoryName directory;
   char pattern[MAX_PATH];
+  WildcardPattern matcher;  // the pattern, read once for every entry
 };
 
 // The program holds two searches open at most: its scan, and a lookup made
@@ -126,7 +127,7 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   }
   while (const dirent* entry = ReadEntry(search.entries)) {
     if (!Deliverable(entry->d_name) ||
-        !MatchesWildcard(search.pattern, entry->d_name)) {
+        !search.matcher.Matches(entry->d_name)) {
       continue;
     }
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
@@ -229,6 +230,7 @@ Search* OpenSearch(const char* pattern) {
   if (search == nullptr) return nullptr;
   search->directory.Keep(parts);
   std::memcpy(search->pattern, parts.name, std::strlen(parts.name) + 1);
+  search->matcher.Read(search->pattern);
   search->entries = nullptr;
   search->directory_fd = -1;
   search->exhausted = false;

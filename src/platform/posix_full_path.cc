@@ -1,5 +1,10 @@
-// Absolute paths by text alone, with Win32 rules: both separators read, runs
-// of them collapse, "." vanishes and ".." never climbs above the root.
+// Absolute paths with Win32 rules: both separators read, runs of them
+// collapse, "." vanishes and ".." never climbs above the root. As on Win32,
+// the dots and blanks that end the path go, and one dot that ends a
+// directory's name. Only where a name so cut exists as typed, an entry of
+// its own that no Win32 path could name, is the file system asked: then the
+// path fails, so that no other directory is searched in its place.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -7,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "platform/platform.h"
+#include "platform/posix_last_error.h"
 #include "platform/posix_text.h"
 
 namespace platform {
@@ -15,6 +21,34 @@ namespace {
 // Room for any current directory and a path that walks back out of it; a
 // path that needs more fails, as one that does not fit would.
 constexpr std::size_t kScratchSize = 2 * static_cast<std::size_t>(PATH_MAX);
+
+bool IsSingleByte(const char* p, char c) {
+  return *p == c && code_page::CharacterBytes(p) == 1;
+}
+
+// The length that Win32 keeps of a component: of the last one, all but the
+// dots and blanks that end it; of any other, all but one dot that ends it.
+// Read by characters, so that no second byte of a double-byte character is
+// taken for a dot. A name of dots alone, "..." and on, stands for no
+// directory on Win32: -1.
+long KeptLength(const char* begin, std::size_t length, bool last) {
+  std::size_t kept = 0;
+  bool only_dots = true;
+  const char* end = begin + length;
+  for (const char* p = begin; p < end; p += code_page::CharacterBytes(p)) {
+    const bool dot = IsSingleByte(p, '.');
+    if (!dot) only_dots = false;
+    const bool cut = last ? dot || IsSingleByte(p, ' ') : dot && p + 1 == end;
+    if (!cut)
+      kept = static_cast<std::size_t>(p - begin) + code_page::CharacterBytes(p);
+  }
+  if (!last && only_dots) return -1;
+  return static_cast<long>(kept);
+}
+
+bool SameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 class AbsolutePath {
  public:
@@ -34,18 +68,43 @@ class AbsolutePath {
     return true;
   }
 
+  // A component of the argument, cut as Win32 cuts it. `ends_empty` is set
+  // when nothing of the last component is left: the path then ends in a
+  // separator, as Win32 leaves it.
+  bool AddTypedComponent(const char* begin, std::size_t length, bool last,
+                         bool* ends_empty) {
+    if (length == 0 || (length == 1 && begin[0] == '.') ||
+        (length == 2 && begin[0] == '.' && begin[1] == '.')) {
+      return AddComponent(begin, length);
+    }
+    const long kept = KeptLength(begin, length, last);
+    if (kept < 0) return false;
+    const auto kept_length = static_cast<std::size_t>(kept);
+    if (kept_length != length &&
+        NamesAnEntryOfItsOwn(begin, length, kept_length)) {
+      return false;
+    }
+    if (last && kept_length == 0) *ends_empty = true;
+    return AddComponent(begin, kept_length);
+  }
+
   // Adds each component of `path`; `both_separators` says whether a
-  // backslash separates too.
-  bool AddComponents(const char* path, bool both_separators) {
+  // backslash separates too. `ends_empty` is given for the user's argument,
+  // whose components are cut as Win32 cuts them.
+  bool AddComponents(const char* path, bool both_separators,
+                     bool* ends_empty = nullptr) {
     const char* component = path;
     for (const char* p = path;; p += code_page::CharacterBytes(p)) {
       const bool end = *p == '\0';
       const bool separator =
           both_separators ? code_page::IsSeparator(*p) : *p == '/';
       if (!end && !separator) continue;
-      if (!AddComponent(component, static_cast<std::size_t>(p - component))) {
-        return false;
-      }
+      const auto length = static_cast<std::size_t>(p - component);
+      const bool added =
+          ends_empty != nullptr
+              ? AddTypedComponent(component, length, end, ends_empty)
+              : AddComponent(component, length);
+      if (!added) return false;
       if (end) return true;
       component = p + 1;
     }
@@ -74,6 +133,26 @@ class AbsolutePath {
   }
 
  private:
+  // Whether the component as typed, `length` bytes at `begin`, is an entry
+  // of the directory built so far, another than its first `kept` bytes
+  // name: told apart by what the file system reports, since one that ignores
+  // the dots may find the same entry by both.
+  bool NamesAnEntryOfItsOwn(const char* begin, std::size_t length,
+                            std::size_t kept) const {
+    char typed[kScratchSize + 1];
+    if (length_ + 1 + length >= sizeof typed) return true;
+    std::memcpy(typed, text_, length_);
+    std::size_t end = length_;
+    if (end > 1) typed[end++] = '/';
+    std::memcpy(typed + end, begin, length);
+    typed[end + length] = '\0';
+    struct stat as_typed;
+    if (lstat(typed, &as_typed) != 0) return false;
+    typed[kept != 0 ? end + kept : (end > 1 ? end - 1 : end)] = '\0';
+    struct stat as_cut;
+    return lstat(typed, &as_cut) != 0 || !SameEntry(as_typed, as_cut);
+  }
+
   void RemoveLastComponent() {
     while (length_ > 1 && text_[length_ - 1] != '/') --length_;
     if (length_ > 1) --length_;
@@ -104,8 +183,13 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
       return 0;
     }
   }
-  if (!full.AddComponents(path, true)) return 0;
-  if (code_page::EndsInSeparator(path) && !full.AddTrailingSeparator()) {
+  bool ends_empty = false;
+  if (!full.AddComponents(path, true, &ends_empty)) {
+    SetLastErrorCode(ERROR_INVALID_NAME);
+    return 0;
+  }
+  if ((ends_empty || code_page::EndsInSeparator(path)) &&
+      !full.AddTrailingSeparator()) {
     return 0;
   }
   return full.CopyOut(buffer_length, buffer, file_part);

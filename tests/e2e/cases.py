@@ -5,6 +5,8 @@ report (`failed`), and its exit status when run as it stands. Platform
 differences are marked where they arise:
   wine_failed  entries that Wine reports and POSIX passes over
   wine_unlisted  entries that Wine does not list at all
+  wine_renamed  entries that Wine 8 renames besides, matching a pattern
+               that on Windows they do not match
   twin_found   a pattern without wildcards finds one entry, the one of
                exactly that name where there is one: beside its lowercase
                twin the file itself is not found (both builds, as on Win32)
@@ -27,6 +29,7 @@ class Case:
     status: int = 0
     wine_failed: set = field(default_factory=set)
     wine_unlisted: set = field(default_factory=set)
+    wine_renamed: set = field(default_factory=set)
     twin_found: bool = False
     wine: bool = True
     fat: bool = True
@@ -80,6 +83,29 @@ CASES = [
          renamed={b"FILE"}, fat=False,
          # Wine lists a FIFO as a plain file, then cannot rename it.
          wine_failed={b"PIPE"}),
+    # Windows drops the dots and blanks that end the argument's full path;
+    # an argument that ends in a dot then names every entry of what is left.
+    Case("directory-dot",
+         [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"Sub.TXT")],
+         b"Sub.", renamed={b"Sub/A.TXT"}),
+    Case("pattern-ending-in-a-blank", USUAL, b"*.TXT ",
+         renamed={b"README.TXT"}),
+    Case("three-dots-name-the-current-directory", USUAL, b"...",
+         renamed={b"README.TXT"}),
+    Case("star-dot-names-a-directory-with-a-wildcard", USUAL, b"*.",
+         status=SEARCH_NOT_BEGUN),
+    Case("file-dot-is-no-directory", USUAL, b"README.",
+         status=SEARCH_NOT_BEGUN),
+    # The rule is the argument's: an entry whose own name ends in a dot or a
+    # blank is renamed by its exact path natively. No Win32 path names it.
+    Case("entries-ending-in-a-dot-or-a-blank",
+         [("file", b"TRAIL."), ("file", b"BLANK "), ("file", b"TRAIL")],
+         b"*", renamed={b"TRAIL.", b"BLANK ", b"TRAIL"}, fat=False,
+         wine_failed={b"TRAIL.", b"BLANK "}),
+    # Only names that hold "..": Wine 8 matches every name.
+    Case("star-dot-dot-star",
+         [("file", b"A..B"), ("file", b"C.D"), ("file", b"NODOT")], b"*..*",
+         renamed={b"A..B"}, wine_renamed={b"C.D", b"NODOT"}),
 ]
 
 

@@ -8,8 +8,8 @@ import tree
 from cases import CASES, HOSTILE, case_id
 
 
-def with_twins(case):
-    twins = [("twin", tree.lowered_path(path)) for path in sorted(case.renamed)]
+def with_twins(case, renamed):
+    twins = [("twin", tree.lowered_path(path)) for path in sorted(renamed)]
     return case.entries + twins
 
 
@@ -17,12 +17,13 @@ def with_twins(case):
 def test_attempts_each_rename_it_should(kestrin, workdir, case):
     if kestrin.is_wine and not case.wine:
         pytest.skip("Wine shows a Win32 program other characters for this name")
-    tree.make(workdir, with_twins(case))
+    renamed = case.renamed | (case.wine_renamed if kestrin.is_wine else set())
+    tree.make(workdir, with_twins(case, renamed))
     before = tree.snapshot(workdir)
 
     status, out, err = kestrin.run([case.arg], cwd=workdir)
 
-    reported = set() if case.twin_found else case.renamed | case.failed
+    reported = set() if case.twin_found else renamed | case.failed
     if kestrin.is_wine:
         reported = (reported | case.wine_failed) - case.wine_unlisted
     assert kestrin.lines_of(err) == sorted(

@@ -83,8 +83,6 @@ def test_trailing_dot_searches_the_directory_typed(kestrin, workdir, japanese,
     """A full path ending in 表 (95 5C) does not end in a backslash: the
     search goes into 表, never into the directory above it."""
     env, on_disk = japanese
-    if not kestrin.is_wine and arg == HYOU + ".":
-        pytest.skip("POSIX keeps a trailing dot: 表. names another entry")
     tree.make(workdir, [("dir", on_disk(HYOU)),
                         ("file", on_disk(HYOU) + b"/IN.TXT"),
                         ("file", on_disk(HYOU + "X.TXT"))])

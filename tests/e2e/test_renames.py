@@ -10,7 +10,8 @@ def expected_outcome(kestrin, case):
     """The names renamed and reported, and the status, on this platform."""
     renamed, failed, status = case.renamed, case.failed, case.status
     if kestrin.is_wine:
-        renamed = renamed - case.wine_unlisted - case.wine_failed
+        renamed = (renamed | case.wine_renamed) - case.wine_unlisted \
+            - case.wine_failed
         failed = (failed | case.wine_failed) - case.wine_unlisted
         if case.wine_failed:
             status = 1

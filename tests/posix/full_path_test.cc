@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -44,7 +45,19 @@ TEST_F(FullPathTest, ResolvesByTextAlone) {
       {"a/", here + "/a/"},
       {"a\\", here + "/a/"},
       {".", here},
-      {"name. ", here + "/name. "},  // dots and spaces belong to POSIX names
+      // Win32 drops the dots and blanks that end a path, and one dot that
+      // ends a directory's name; blanks inside stay.
+      {"name. ", here + "/name"},
+      {"x  ....   ..   ", here + "/x"},
+      {"dir/.. ", here + "/dir/"},
+      {"...", here + "/"},
+      {"test./file", here + "/test/file"},
+      {"test../file", here + "/test./file"},
+      {"a. /b", here + "/a. /b"},
+      {"a./", here + "/a/"},
+      {"/x. ", "/x"},
+      {"/.. ", "/"},
+      {"a/.../b", "(fails)"},  // no Win32 directory is named by dots alone
       {"*.TXT", here + "/*.TXT"},
       {"missing/x/../y", here + "/missing/y"},
       {"/", "/"},
@@ -57,6 +70,25 @@ TEST_F(FullPathTest, ResolvesByTextAlone) {
   for (const Case& c : cases) {
     EXPECT_EQ(FullPath(c.path), c.full) << "for \"" << c.path << "\"";
   }
+}
+
+// A name that Win32 would cut, which exists as typed, is an entry that no
+// Win32 path can name: the path fails rather than name another entry. Where
+// the cut name finds that same entry, as on a file system that ignores the
+// dots, it is no other entry.
+TEST_F(FullPathTest, NameThatExistsAsTypedIsNotCut) {
+  ASSERT_EQ(mkdir((dir_ / "test").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / "test.").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / "test/x ").c_str(), 0700), 0);
+  dir_.WriteFile("README", "r");
+  ASSERT_EQ(link((dir_ / "README").c_str(), (dir_ / "README.").c_str()), 0);
+  const std::string here = dir_.path();
+  for (const char* path : {"test./file", "test.", "test/x "}) {
+    EXPECT_EQ(FullPath(path), "(fails)") << path;
+  }
+  EXPECT_EQ(FullPath("test/x /y"), here + "/test/x /y");  // blanks inside stay
+  EXPECT_EQ(FullPath("test/y."), here + "/test/y");
+  EXPECT_EQ(FullPath("README."), here + "/README");
 }
 
 TEST_F(FullPathTest, ResultMustStayUnder260Bytes) {
@@ -109,6 +141,8 @@ TEST_F(FullPathTest, CodePage932TrailByteIsNoSeparator) {
   EXPECT_EQ(FullPath("/d/" + hyou + "\\x"), "/d/" + hyou + "/x");
   EXPECT_EQ(FullPath("/d/" + hyou + "\\"), "/d/" + hyou + "/");
   EXPECT_EQ(FullPath("/d/" + hyou), "/d/" + hyou);
+  EXPECT_EQ(FullPath("/d/" + hyou + "."), "/d/" + hyou);
+  EXPECT_EQ(FullPath("/d/" + hyou + "./x"), "/d/" + hyou + "/x");
 }
 
 }  // namespace

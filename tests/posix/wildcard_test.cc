@@ -1,5 +1,9 @@
 #include "platform/posix_wildcard.h"
 
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
 #include "posix/locale_environment.h"
 
@@ -41,11 +45,111 @@ const MatchCase kCases[] = {
     {"\xC4", "\xE4", false},  // only A to Z fold
     {"*Z", "az", true},
     {"@", "`", false},
+    // A '?' takes no dot; before a dot or at the end it may match nothing.
+    {"??", "a", true},
+    {"a?", "a", true},
+    {"a?a", "a.a", false},
+    {"?a", ".a", false},
+    {"??.", "ab", true},
+    {"?.??.", ".a", true},
+    {"?.??.", "ab.c", false},
+    {"*?", "ab", true},
+    // A '*' before a dot stops at the last dot; a dot before a wildcard or
+    // at the end matches a dot or the end.
+    {"*..*", "a.b", false},
+    {"*..*", "a..b", true},
+    {"*..*", ".a..a", true},
+    {"*.", "a.b", false},
+    {"*.?", "ab", true},
+    {"*.TXT", "a.b.TXT", true},
+    // Blanks that end a pattern are ignored; a name is matched as it is.
+    {"*a ", "ba", true},
+    {"aa? ", "aab", true},
+    {"aa? ", "aab ", false},
+    {"* ", "x", true},
+    {"a ", "a", false},
+    {"a.", "a", false},
+    {"a.", "A.", true},
 };
 
 TEST(WildcardTest, FollowsWin32Rules) {
   for (const MatchCase& c : kCases) {
     EXPECT_EQ(platform::MatchesWildcard(c.pattern, c.name), c.matches)
+        << c.pattern << " against " << c.name;
+  }
+}
+
+// The rules of posix_wildcard.h, each put in a regular expression as its
+// words state it, independent of how the matcher works.
+std::string RuleAsRegex(const std::string& pattern) {
+  std::string rule;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (c == '*') {
+      // any run; before a dot, one that does not pass the last dot
+      rule += next == '.' ? "(?:[^.]|\\.(?=.*\\.))*" : "[^]*";
+    } else if (c == '?') {
+      // one character but a dot, or none before a dot or at the end
+      rule += "(?:[^.]|(?=\\.|$))";
+    } else if (c == '.' && (next == '\0' || next == '?' || next == '*')) {
+      rule += "(?:\\.|$)";  // a dot or the end
+    } else if (c >= 'a' && c <= 'z') {
+      rule += std::string("[") + c + static_cast<char>(c - 'a' + 'A') + "]";
+    } else if (c >= 'A' && c <= 'Z') {
+      rule += std::string("[") + c + static_cast<char>(c - 'A' + 'a') + "]";
+    } else {
+      rule += std::string("\\") + c;
+    }
+  }
+  return rule;
+}
+
+bool ByTheRule(std::string pattern, const std::string& name) {
+  while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
+  if (name.empty() || pattern.find_first_of("*?") == std::string::npos) {
+    return false;  // no entry is nameless; the callers give wildcards
+  }
+  return std::regex_match(name, std::regex(RuleAsRegex(pattern)));
+}
+
+// Every text of up to `longest` characters drawn from `alphabet`.
+std::vector<std::string> AllTexts(const std::string& alphabet,
+                                  std::size_t longest) {
+  std::vector<std::string> texts = {""};
+  for (std::size_t start = 0; start < texts.size(); ++start) {
+    if (texts[start].size() == longest) continue;
+    for (const char c : alphabet) texts.push_back(texts[start] + c);
+  }
+  return texts;
+}
+
+// Each pattern of up to four characters that holds a wildcard, with and
+// without a blank after it, against each name of up to four characters.
+TEST(WildcardTest, EveryShortPatternFollowsTheStatedRule) {
+  const std::vector<std::string> names = AllTexts("ab.", 4);
+  std::size_t checked = 0;
+  for (const std::string& stem : AllTexts("A.*?", 4)) {
+    if (stem.find_first_of("*?") == std::string::npos) continue;
+    for (const std::string& pattern : {stem, stem + " "}) {
+      const std::regex rule(RuleAsRegex(stem));
+      for (const std::string& name : names) {
+        if (name.empty()) continue;
+        ASSERT_EQ(platform::MatchesWildcard(pattern.c_str(), name.c_str()),
+                  std::regex_match(name, rule))
+            << "\"" << pattern << "\" against \"" << name << "\"";
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 50000u);
+}
+
+TEST(WildcardTest, SampleRowsAgreeWithTheStatedRule) {
+  for (const MatchCase& c : kCases) {
+    const std::string pattern = c.pattern;
+    if (pattern.find_first_of("*?") == std::string::npos) continue;
+    EXPECT_EQ(ByTheRule(pattern, c.name), c.matches)
         << c.pattern << " against " << c.name;
   }
 }
@@ -62,7 +166,8 @@ TEST(WildcardTest, CodePage932CharactersAreWhole) {
   const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
   EXPECT_TRUE(platform::MatchesWildcard("?.TXT", "\x83\x41.txt"));
-  EXPECT_FALSE(platform::MatchesWildcard("??.TXT", "\x83\x41.txt"));
+  EXPECT_FALSE(platform::MatchesWildcard("?A", "\x83\x41"));
+  EXPECT_FALSE(platform::MatchesWildcard("?A.TXT", "\x83\x41.txt"));
   EXPECT_FALSE(platform::MatchesWildcard("\x83\x61", "\x83\x41"));
   EXPECT_TRUE(platform::MatchesWildcard("\x95\x5C*", "\x95\x5C.txt"));
 }

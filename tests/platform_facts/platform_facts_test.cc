@@ -1,0 +1,400 @@
+// What Windows' GetFullPathNameA, FindFirstFileA, FindNextFileA and
+// MoveFileA give, row by row, in the manner of the public Win32 conformance
+// tests, run against this build: natively the POSIX stand-in, in the Win32
+// build KERNEL32 under Wine. Each row holds on both, or carries a mark in
+// place: the build that differs, what it gives there, and why. Marks are for
+// what POSIX cannot give, for what Wine 8 gets wrong, and for choices made
+// on purpose.
+//
+// Paths in the rows are Win32 paths within a fresh directory S, whose
+// subdirectory `here` is the current directory. A name ending in a
+// backslash in a row's directory state is a directory; any other is a file.
+//
+// Left out, since POSIX cannot give them: 8.3 aliases (which Wine also
+// matches: keep names that have one apart), devices (CON, NUL), drive
+// letters and the drive root, which lists no "." or "..".
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/platform.h"
+#include "platform_facts/scratch_directory.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+using State = std::vector<std::string>;
+
+constexpr char kFails[] = "(fails)";
+constexpr char kNotFound[] = "(not found)";
+
+// The builds that differ from Windows in a row: flags.
+enum Differs : unsigned { kNowhere = 0, kNatively = 1, kUnderWine = 2 };
+
+struct Mark {
+  unsigned where = kNowhere;
+  const char* why = "";
+};
+
+Mark Natively(const char* why) { return {kNatively, why}; }
+Mark UnderWine(const char* why) { return {kUnderWine, why}; }
+Mark OnBoth(const char* why) { return {kNatively | kUnderWine, why}; }
+
+bool MarkedHere(const Mark& mark) {
+  switch (ThisBuild()) {
+    case Build::kPosixStandIn:
+      return (mark.where & kNatively) != 0;
+    case Build::kWine:
+      return (mark.where & kUnderWine) != 0;
+    case Build::kWindows:
+      break;
+  }
+  return false;
+}
+
+// What this build is to give: Windows' outcome, or the marked one.
+template <typename Outcome>
+const Outcome& Expected(const Outcome& windows, const Mark& mark,
+                        const Outcome& there) {
+  return MarkedHere(mark) ? there : windows;
+}
+
+// A state that a Win32 program cannot make under Wine 8; such a row runs
+// natively (and on Windows) alone.
+struct NotMadeUnderWine {
+  const char* why = nullptr;
+};
+
+bool Skipped(const NotMadeUnderWine& not_made) {
+  return not_made.why != nullptr && ThisBuild() == Build::kWine;
+}
+
+class PlatformFacts : public ::testing::Test {
+ protected:
+  void SetUp() override { code_page::SetUp(); }
+
+  // Makes the row's directory state in `here`.
+  static void Make(const ScratchDirectory& scratch, const State& state) {
+    for (const std::string& entry : state) {
+      ASSERT_TRUE(scratch.Make("here\\" + entry)) << entry;
+    }
+  }
+};
+
+// GetFullPathNameA, with a 260-byte buffer. The result is written within S
+// ("here\dir" for S\here\dir); "" is S itself.
+struct FullPathRow {
+  FullPathRow(std::string path_, State state_, std::string windows_,
+              Mark mark_ = {}, std::string there_ = {},
+              NotMadeUnderWine not_made_ = {})
+      : path(std::move(path_)), state(std::move(state_)),
+        windows(std::move(windows_)), mark(mark_), there(std::move(there_)),
+        not_made(not_made_) {}
+  std::string path;
+  State state;
+  std::string windows;
+  Mark mark;
+  std::string there;
+  NotMadeUnderWine not_made;
+};
+
+std::string FullPath(const std::string& path) {
+  char buffer[platform::MAX_PATH];
+  const platform::DWORD length =
+      platform::GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return kFails;
+  return buffer;
+}
+
+const FullPathRow kFullPathRows[] = {
+    // The dots and blanks that end a path are dropped, whatever they follow.
+    {"dir.", {}, "here\\dir"},
+    {"name ", {}, "here\\name"},
+    {"x  ....   ..   ", {}, "here\\x"},
+    {"README.", {"README.TXT"}, "here\\README"},
+    {"*.", {}, "here\\*"},
+    // What the dropped ones leave is no "..": the separator before stays.
+    {"dir/.. ", {}, "here\\dir\\"},
+    {"...", {}, "here\\"},
+    {".", {}, "here"},
+    {"..", {}, ""},
+    {"..\\here\\.\\x", {}, "here\\x"},
+    // A directory's name loses one dot that ends it; blanks stay.
+    {"test./file", {"test\\"}, "here\\test\\file"},
+    {"test../file", {}, "here\\test.\\file"},
+    {"a./", {}, "here\\a\\"},
+    {"a. /b", {}, "here\\a. \\b"},
+    // A trailing separator stays; runs of separators collapse.
+    {"dir/", {}, "here\\dir\\"},
+    {"dir\\\\", {}, "here\\dir\\"},
+    {"dir\\.", {}, "here\\dir"},
+    {"test./file", {"test\\", "test.\\"}, "here\\test\\file",
+     Natively("test. is an entry of its own here, which no Win32 path names: "
+              "the path fails, so that no other directory is searched"),
+     kFails, {"Win32 cuts the dot of test. as it makes it"}},
+};
+
+TEST_F(PlatformFacts, GetFullPathNameA) {
+  for (const FullPathRow& row : kFullPathRows) {
+    SCOPED_TRACE("GetFullPathNameA(\"" + row.path + "\") " + row.mark.why);
+    if (Skipped(row.not_made)) continue;
+    const ScratchDirectory scratch;
+    Make(scratch, row.state);
+    const std::string& expected = Expected(row.windows, row.mark, row.there);
+    EXPECT_EQ(FullPath(row.path),
+              expected == kFails ? expected : scratch.Path(expected));
+  }
+}
+
+// FindFirstFileA and FindNextFileA on S\here\<pattern>: the names found but
+// "." and "..", which the next test is about; the search ends with
+// ERROR_NO_MORE_FILES, which the program reads.
+struct FindRow {
+  FindRow(std::string pattern_, State state_, Names windows_, Mark mark_ = {},
+          Names there_ = {}, NotMadeUnderWine not_made_ = {})
+      : pattern(std::move(pattern_)), state(std::move(state_)),
+        windows(std::move(windows_)), mark(mark_), there(std::move(there_)),
+        not_made(not_made_) {}
+  std::string pattern;
+  State state;
+  Names windows;
+  Mark mark;
+  Names there;
+  NotMadeUnderWine not_made;
+};
+
+Names Found(const std::string& pattern) {
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(pattern.c_str(), &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return {kNotFound};
+  Names names;
+  do {
+    const std::string name = record.cFileName;
+    if (name != "." && name != "..") names.insert(name);
+  } while (platform::FindNextFileA(search, &record));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(platform::FindClose(search));
+  return names;
+}
+
+// Names with dots in every place, none with an 8.3 alias that a pattern
+// below would match.
+const State kDots = {"a",   "b",   "aa",  "aab",   "a.a",
+                     "ab.c", "..a", ".a", ".a..a", "a.a.a"};
+const Names kAllDots(kDots.begin(), kDots.end());
+
+constexpr char kNoCaseTwin[] =
+    "a Win32 program cannot make a name that differs from another only in "
+    "case; the end-to-end case one-file-by-name has Linux make both";
+
+constexpr char kAsTyped[] =
+    "entries are named by their exact names, dots and blanks included";
+
+constexpr char kWineQuestion[] =
+    "Wine 8's '?' takes exactly one character, a dot too";
+
+const FindRow kFindRows[] = {
+    {"*", kDots, kAllDots},
+    {"*.*", kDots, kAllDots},
+    {"a.*", kDots, {"a", "a.a", "a.a.a"}},
+    {"*a.*", kDots, {"a", "aa", "a.a", "..a", ".a", ".a..a", "a.a.a"}},
+    {"..*", kDots, {"..a"}},
+    // A dot at the end matches a dot or the end; a '*' before a dot stops
+    // at the last dot.
+    {"*.", kDots, {"a", "b", "aa", "aab"},
+     UnderWine("Wine 8 drops the dot, as from a path: every name"), kAllDots},
+    {"*..*", kDots, {"..a", ".a..a"},
+     UnderWine("Wine 8 matches every name"), kAllDots},
+    // A '?' takes one character but a dot, or none before a dot or at the
+    // end.
+    {"?", kDots, {"a", "b"}},
+    {"a?b", kDots, {"aab"}},
+    {"?a", kDots, {"aa"}, UnderWine(kWineQuestion), {"aa", ".a"}},
+    {"a?", kDots, {"a", "aa"}, UnderWine(kWineQuestion), {"aa"}},
+    {"??.", kDots, {"a", "b", "aa"}, UnderWine(kWineQuestion), {"aa", ".a"}},
+    {"?.??.", kDots, {"a", "b", ".a", "a.a"},
+     UnderWine("Wine 8 finds nothing"), {kNotFound}},
+    {"*?", kDots, kAllDots, UnderWine("Wine 8 finds nothing"), {kNotFound}},
+    // Blanks that end a pattern are ignored.
+    {"*a ", kDots, {"a", "aa", "a.a", "..a", ".a", ".a..a", "a.a.a"}},
+    {"a?b ", kDots, {"aab"}},
+    {"aa? ", kDots, {"aa", "aab"}, UnderWine(kWineQuestion), {"aab"}},
+    {"*. ", kDots, {"a", "b", "aa", "aab"},
+     UnderWine("Wine 8 drops the dot too: every name"), kAllDots},
+    // A name without wildcards finds one entry: the one of exactly that
+    // name where there is one (a directory that keeps case can hold both
+    // names), else the one that differs in case.
+    {"readme.txt", {"README.TXT", "notes.txt"}, {"README.TXT"}},
+    {"readme.txt", {"README.TXT", "readme.txt"}, {"readme.txt"}, {}, {},
+     {kNoCaseTwin}},
+    {"README.TXT", {"README.TXT", "readme.txt"}, {"README.TXT"}, {}, {},
+     {kNoCaseTwin}},
+    {"missing", {"README.TXT"}, {kNotFound}},
+    // Windows drops the dots and blanks that end such a name, as from any
+    // path. The stand-in looks it up as typed: a POSIX name may end in them,
+    // and an argument never ends so by the time it is searched.
+    {"a ", {"a"}, {"a"}, Natively(kAsTyped), {kNotFound}},
+    {"a.", {"a"}, {"a"}, Natively(kAsTyped), {kNotFound}},
+    // The directory part is found without regard to case.
+    {"TEST-DIR\\*", {"test-dir\\", "test-dir\\F"}, {"F"},
+     Natively("a file system that keeps case can hold TEST-DIR beside "
+              "test-dir: only the directory of the name typed is searched"),
+     {kNotFound}},
+    {"S*\\*", {"Sub\\", "Sub\\F"}, {kNotFound}},  // nor in a directory
+    // DOS wildcards: Windows reads '<' as a '*' that stops at the last dot.
+    {"<", kDots, {"a", "b", "aa", "aab"},
+     OnBoth("POSIX names may hold '<', a character like any other there; "
+            "Wine 8 takes it for one too"),
+     {kNotFound}},
+};
+
+TEST_F(PlatformFacts, FindFirstFileA) {
+  for (const FindRow& row : kFindRows) {
+    SCOPED_TRACE("FindFirstFileA(\"" + row.pattern + "\") " + row.mark.why);
+    if (Skipped(row.not_made)) continue;
+    const ScratchDirectory scratch;
+    Make(scratch, row.state);
+    EXPECT_EQ(Found(scratch.Path("here\\" + row.pattern)),
+              Expected(row.windows, row.mark, row.there));
+  }
+}
+
+// Outside a drive's root, "." and ".." are listed; Windows and Wine list
+// them first, the stand-in where the directory read gives them, which
+// changes only the order of the work.
+TEST_F(PlatformFacts, FindFirstFileAListsDotEntries) {
+  const ScratchDirectory scratch;
+  Make(scratch, {"a"});
+  std::multiset<std::string> names;
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(scratch.Path("here\\*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  do {
+    names.insert(record.cFileName);
+  } while (platform::FindNextFileA(search, &record));
+  platform::FindClose(search);
+  EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "a"}));
+}
+
+// MoveFileA within S\here: what it returns, the error that the program
+// reads when it fails, and the names there afterwards, each file holding
+// what it held.
+struct MoveOutcome {
+  bool moved = false;
+  platform::DWORD error = 0;  // when not moved
+  Names names;
+  bool operator==(const MoveOutcome& other) const {
+    return moved == other.moved && error == other.error &&
+           names == other.names;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const MoveOutcome& outcome) {
+  out << (outcome.moved ? "moved" : "refused") << " (" << outcome.error
+      << "):";
+  for (const std::string& name : outcome.names) out << " '" << name << "'";
+  return out;
+}
+
+struct MoveRow {
+  MoveRow(std::string from_, std::string to_, State state_,
+          MoveOutcome windows_, Mark mark_ = {}, MoveOutcome there_ = {})
+      : from(std::move(from_)), to(std::move(to_)), state(std::move(state_)),
+        windows(std::move(windows_)), mark(mark_), there(std::move(there_)) {}
+  std::string from;
+  std::string to;
+  State state;
+  MoveOutcome windows;
+  Mark mark;
+  MoveOutcome there;
+};
+
+constexpr platform::DWORD kTaken = platform::ERROR_ALREADY_EXISTS;
+// An error that the program does not read, which the row leaves open.
+constexpr platform::DWORD kNotRead = 0xFFFFFFFF;
+
+const MoveRow kMoveRows[] = {
+    {"A", "B", {"A", "B"}, {false, kTaken, {"A", "B"}}},
+    {"OTHER", "README.TXT", {"OTHER", "readme.txt"},
+     {false, kTaken, {"OTHER", "readme.txt"}},
+     Natively("a directory that keeps case holds both names, and nothing "
+              "is replaced"),
+     {true, 0, {"README.TXT", "readme.txt"}}},
+    {"README.TXT", "readme.txt", {"README.TXT"}, {true, 0, {"readme.txt"}},
+     UnderWine("Wine 8 reports a case-only rename done and keeps the name"),
+     {true, 0, {"README.TXT"}}},
+    {"README.TXT", "notes.txt", {"README.TXT"}, {true, 0, {"notes.txt"}}},
+    {"missing", "other", {"README.TXT"},
+     {false, kNotRead, {"README.TXT"}}},
+};
+
+MoveOutcome Move(const ScratchDirectory& scratch, const MoveRow& row) {
+  const bool moved =
+      platform::MoveFileA(scratch.Path("here\\" + row.from).c_str(),
+                          scratch.Path("here\\" + row.to).c_str()) != 0;
+  platform::DWORD error = 0;
+  if (!moved) {
+    error = row.windows.error == kNotRead ? kNotRead : platform::GetLastError();
+  }
+  return {moved, error, scratch.Names("here")};
+}
+
+TEST_F(PlatformFacts, MoveFileA) {
+  for (const MoveRow& row : kMoveRows) {
+    SCOPED_TRACE("MoveFileA(\"" + row.from + "\", \"" + row.to + "\") " +
+                 row.mark.why);
+    const ScratchDirectory scratch;
+    Make(scratch, row.state);
+    const MoveOutcome outcome = Move(scratch, row);
+    EXPECT_EQ(outcome, Expected(row.windows, row.mark, row.there));
+    // Each file still holds what it was made with.
+    for (const std::string& name : row.state) {
+      const bool renamed = outcome.moved && name == row.from &&
+                           outcome.names.count(row.to) == 1;
+      const std::string now = renamed ? row.to : name;
+      if (outcome.names.count(now) == 1) {
+        EXPECT_EQ(scratch.Contents("here\\" + now), "here\\" + name) << now;
+      }
+    }
+  }
+}
+
+// The link itself is renamed, not what it leads to.
+TEST_F(PlatformFacts, MoveFileAOfALink) {
+  const ScratchDirectory scratch;
+  Make(scratch, {"target"});
+  if (!scratch.MakeLink("here\\LINK", "target")) {
+    ASSERT_EQ(ThisBuild(), Build::kWine);
+    GTEST_SKIP() << "Wine 8's CreateSymbolicLinkA reports success and makes "
+                    "no link; the end-to-end case of links shows what Wine "
+                    "does with one that Linux made";
+  }
+  EXPECT_TRUE(platform::MoveFileA(scratch.Path("here\\LINK").c_str(),
+                                  scratch.Path("here\\link2").c_str()));
+  EXPECT_EQ(scratch.Names("here"), (Names{"link2", "target"}));
+  EXPECT_EQ(scratch.Contents("here\\link2"), "here\\target");
+}
+
+// Under code page 932, which the CTest entry platform_facts_932 gives: a
+// double-byte character stays whole, also where its second byte is 0x5C.
+TEST_F(PlatformFacts, CodePage932CharactersStayWhole) {
+  ASSERT_EQ(platform::GetACP(), 932u);
+  const std::string hyou = "\x95\x5C";
+  const std::string a = "\x83\x41";
+  const ScratchDirectory scratch;
+  EXPECT_EQ(FullPath(hyou + "."), scratch.Path("here\\" + hyou));
+  EXPECT_EQ(FullPath(hyou + "./x"), scratch.Path("here\\" + hyou + "\\x"));
+  EXPECT_EQ(FullPath(hyou + " "), scratch.Path("here\\" + hyou));
+  Make(scratch, {hyou + ".TXT", a + ".txt", "ab.txt"});
+  EXPECT_EQ(Found(scratch.Path("here\\?.TXT")),
+            (Names{hyou + ".TXT", a + ".txt"}));
+  EXPECT_EQ(Found(scratch.Path("here\\" + hyou + "*")), (Names{hyou + ".TXT"}));
+}
+
+}  // namespace
