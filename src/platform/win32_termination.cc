@@ -13,14 +13,25 @@ namespace {
 
 // Held while a file is between two names. The handler runs in a thread of
 // its own and takes it too, for good: the run's next hold then waits until
-// the default handler has ended the process.
+// the process has ended.
 CRITICAL_SECTION g_between_names;
 bool g_between_names_ready = false;
+
+// Set by the handler before it waits. A critical section is not fair: the
+// run, let go, could take it again for its next file before the handler's
+// thread wakes. So the run takes no next step once an event has come.
+volatile LONG g_event_came = 0;
+
+void StopIfAnEventCame() {
+  if (::InterlockedCompareExchange(&g_event_came, 0, 0) != 0) {
+    ::Sleep(INFINITE);  // the handler ends the process
+  }
+}
 
 void MakeReady() {
   if (g_between_names_ready) return;
   ::InitializeCriticalSection(&g_between_names);
-  ::SetConsoleCtrlHandler(win32::WaitForFileBetweenNames, TRUE);
+  ::SetConsoleCtrlHandler(win32::EndOnceNoFileIsBetweenNames, TRUE);
   g_between_names_ready = true;
 }
 
@@ -28,20 +39,23 @@ void MakeReady() {
 
 namespace win32 {
 
-::BOOL WINAPI WaitForFileBetweenNames(::DWORD /*event*/) {
+::BOOL WINAPI EndOnceNoFileIsBetweenNames(::DWORD /*event*/) {
+  ::InterlockedExchange(&g_event_came, 1);
   ::EnterCriticalSection(&g_between_names);
-  return FALSE;
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace win32
 
 void HoldTerminationRequests() {
   MakeReady();
+  StopIfAnEventCame();
   ::EnterCriticalSection(&g_between_names);
 }
 
 void ReleaseTerminationRequests() {
   ::LeaveCriticalSection(&g_between_names);
+  StopIfAnEventCame();
 }
 
 }  // namespace platform

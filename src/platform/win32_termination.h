@@ -9,9 +9,11 @@ namespace platform {
 namespace win32 {
 
 // Ctrl-C, Ctrl-Break and the console's close: waits while a file is between
-// two names, then passes the event on to the default handler, which ends the
-// process. The run takes no next step: the wait is never given back.
-::BOOL WINAPI WaitForFileBetweenNames(::DWORD event);
+// two names, then ends the process with the status that Windows' own
+// handler gives, STATUS_CONTROL_C_EXIT. Wine's handler ends it with 0,
+// which would tell of a run that went to its end. The run takes no next
+// step: what the wait takes is never given back.
+::BOOL WINAPI EndOnceNoFileIsBetweenNames(::DWORD event);
 
 }  // namespace win32
 }  // namespace platform

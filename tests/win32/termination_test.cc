@@ -1,7 +1,8 @@
 // A console control event while a file is between two names, given to the
 // handler here as the console would give it: Ctrl-C, Ctrl-Break and the
-// console's close each wait until the file bears a name, then go on to the
-// default handler, and the run takes no next step.
+// console's close each wait until the file bears a name, then end the
+// process, and the run takes no next step. Each case runs in a process of
+// its own, which the handler ends.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants. Past it, they are Win32's.
@@ -15,46 +16,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
-DWORD WINAPI GiveClose(void* result) {
-  *static_cast<BOOL*>(result) =
-      platform::win32::WaitForFileBetweenNames(CTRL_CLOSE_EVENT);
-  return 0;
-}
-
-DWORD WINAPI HoldAgain(void* /*unused*/) {
-  platform::HoldTerminationRequests();
+DWORD WINAPI GiveEvent(void* event) {
+  platform::win32::EndOnceNoFileIsBetweenNames(
+      static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event)));
   return 0;
 }
 
 constexpr DWORD kWhile = 200;  // ms: long enough for a thread not held back
 
-// One test: the handler keeps what it takes for the rest of the process.
-TEST(Win32TerminationTest, ConsoleCloseWaitsForTheFileThenEndsTheRun) {
+// Between names for a while, with the event given; then the file gets its
+// name, and the run would go on to the next file.
+void RunWithEventBetweenNames(DWORD event) {
   platform::HoldTerminationRequests();
-  BOOL result = TRUE;
-  const HANDLE handler = ::CreateThread(nullptr, 0, GiveClose, &result, 0,
-                                        nullptr);
-  ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(::WaitForSingleObject(handler, kWhile),
-            static_cast<DWORD>(WAIT_TIMEOUT))
-      << "the close went on while the file was between names";
-
+  const HANDLE handler =
+      ::CreateThread(nullptr, 0, GiveEvent,
+                     reinterpret_cast<void*>(static_cast<UINT_PTR>(event)), 0,
+                     nullptr);
+  if (handler == nullptr) return;
+  if (::WaitForSingleObject(handler, kWhile) != WAIT_TIMEOUT) return;
+  std::fputs("the file has its name\n", stderr);
   platform::ReleaseTerminationRequests();
-  ASSERT_EQ(::WaitForSingleObject(handler, 5000),
-            static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_FALSE(result) << "the default handler must end the process";
-  ::CloseHandle(handler);
+  platform::HoldTerminationRequests();
+  std::fputs("the next file began\n", stderr);
+  std::exit(0);
+}
 
-  // The run's next file would begin with a hold: it never begins.
-  const HANDLE next = ::CreateThread(nullptr, 0, HoldAgain, nullptr, 0,
-                                     nullptr);
-  ASSERT_NE(next, nullptr);
-  EXPECT_EQ(::WaitForSingleObject(next, kWhile),
-            static_cast<DWORD>(WAIT_TIMEOUT))
-      << "a next file began after the close";
-  ::CloseHandle(next);
+TEST(Win32TerminationDeathTest, EventsWaitForTheFileThenEndTheRun) {
+  for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
+    SCOPED_TRACE(event);
+    EXPECT_EXIT(RunWithEventBetweenNames(event),
+                ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)),
+                "^the file has its name\n$");
+  }
 }
 
 }  // namespace
