@@ -26,4 +26,4 @@ kestrin_under_wine(win32_layer)
 # What the end-to-end tests ask of Win32 itself: short names, and a console
 # control event given from within the console.
 add_executable(kestrin_console_helper win32/console_helper.cc)
-target_link_libraries(kestrin_console_helper PRIVATE kestrin_options shell32)
+target_link_libraries(kestrin_console_helper PRIVATE kestrin_options)

@@ -67,9 +67,20 @@ int BreakWhenTold(const wchar_t* program, const wchar_t* argument) {
 
 }  // namespace
 
+// The wide arguments without shell32.dll, which takes Wine seconds to load.
+struct StartupInfo {
+  int new_mode;
+};
+extern "C" int __cdecl __wgetmainargs(int* argc, wchar_t*** argv,
+                                      wchar_t*** environment, int expand,
+                                      StartupInfo* info);
+
 int main() {
   int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  wchar_t** arguments = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo info{0};
+  __wgetmainargs(&count, &arguments, &environment, 0, &info);
   if (arguments == nullptr) return 2;
   if (count == 3 && std::wcscmp(arguments[1], L"short") == 0) {
     return PrintShortPath(arguments[2]);
