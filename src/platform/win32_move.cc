@@ -1,5 +1,6 @@
 // The rename, and what the file system says about the entry before the
-// first step of one.
+// first step of one: the entry is checked and renamed through one open
+// handle, so that what was checked is what moves.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants.
@@ -7,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -37,15 +39,18 @@ bool HoldsWildcard(const char* path) {
   return false;
 }
 
-bool FinalPathOf(const wchar_t* path, ::DWORD flags, FinalPath& final_path) {
-  const ::HANDLE file = ::CreateFileW(
-      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
   const ::DWORD length =
       ::GetFinalPathNameByHandleW(file, final_path, kFinalPathSize, 0);
-  ::CloseHandle(file);
   return length != 0 && length < kFinalPathSize;
+}
+
+// Opened as a rename opens what it renames, and with the right to rename it.
+::HANDLE OpenForRename(const wchar_t* path, ::DWORD access, ::DWORD flags) {
+  return ::CreateFileW(path, access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
 // The directory of the scan, as the file system resolves it through links
@@ -63,19 +68,21 @@ const wchar_t* FinalPathOfDirectory(const wchar_t* directory) {
   }
   g_directory.known = false;
   std::wcscpy(g_directory.text, directory);
-  if (!FinalPathOf(directory, 0, g_directory.final_path)) return nullptr;
-  g_directory.known = true;
-  return g_directory.final_path;
+  const ::HANDLE opened = OpenForRename(directory, 0, 0);
+  if (opened == INVALID_HANDLE_VALUE) return nullptr;
+  g_directory.known = FinalPathOf(opened, g_directory.final_path);
+  ::CloseHandle(opened);
+  return g_directory.known ? g_directory.final_path : nullptr;
 }
 
-// Whether the entry at `path` is the file that a rename of it moves. Opened
-// as a rename opens it, the entry resolves to its own name under the
-// directory's final path: so does every plain file, through a linked or
-// short-named directory too, and so does a link on Windows, which renames
-// the link. Wine follows a link to a file on the open, as on the rename,
-// which would move the file it leads to, wherever that is; its final path
-// names that file, and the link is refused.
-bool OpensAsItself(const wchar_t* path) {
+// Whether `file`, opened at `path`, is the entry itself. Opened as a rename
+// opens it, the entry resolves to its own name under the directory's final
+// path: so does every plain file, through a linked or short-named directory
+// too, and so does a link on Windows, which opens and renames the link.
+// Wine follows a link to a file on the open, as on the rename, which would
+// move the file it leads to, wherever that is; its final path names that
+// file, and the link is refused.
+bool OpensAsItself(::HANDLE file, const wchar_t* path) {
   const wchar_t* separator = std::wcsrchr(path, L'\\');
   if (separator == nullptr || separator[1] == L'\0') return false;
   win32::WidePath directory;
@@ -88,8 +95,7 @@ bool OpensAsItself(const wchar_t* path) {
 
   const wchar_t* final_directory = FinalPathOfDirectory(directory);
   FinalPath final_entry;
-  if (final_directory == nullptr ||
-      !FinalPathOf(path, FILE_FLAG_OPEN_REPARSE_POINT, final_entry)) {
+  if (final_directory == nullptr || !FinalPathOf(file, final_entry)) {
     return false;
   }
   const std::size_t length = std::wcslen(final_directory);
@@ -101,13 +107,69 @@ bool OpensAsItself(const wchar_t* path) {
                      separator + 1) == 0;
 }
 
-// Where the last checked file went. A rename from there is that file's
-// second step, or its step back: it follows the first with no check
-// between, so that the file spends the least time between its names.
-win32::WidePath g_checked_file_moved_to{};
+// A rename of the open file itself: what was checked is what moves, and its
+// path is not looked up again. The new name is a path of the NT namespace.
+bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
+  win32::WidePath full;
+  const ::DWORD length =
+      ::GetFullPathNameW(new_path, win32::kWidePathSize, full, nullptr);
+  if (length == 0 || length >= win32::kWidePathSize) return false;
+  const bool unc = full[0] == L'\\' && full[1] == L'\\';
+  // The record ends in its name, as long as the name is: the usual Win32
+  // layout of a variable-sized record in a buffer of its own.
+  alignas(::FILE_RENAME_INFO) unsigned char
+      buffer[sizeof(::FILE_RENAME_INFO) + kFinalPathSize * sizeof(wchar_t)]{};
+  auto* request = reinterpret_cast<::FILE_RENAME_INFO*>(buffer);
+  request->ReplaceIfExists = FALSE;
+  request->RootDirectory = nullptr;
+  const int written = std::swprintf(request->FileName, kFinalPathSize,
+                                    unc ? L"\\??\\UNC\\%ls" : L"\\??\\%ls",
+                                    full + (unc ? 2 : 0));
+  if (written <= 0) return false;
+  request->FileNameLength = static_cast<::DWORD>(written) * sizeof(wchar_t);
+  return ::SetFileInformationByHandle(file, FileRenameInfo, request,
+                                      sizeof buffer) != 0;
+}
 
-bool IsCaseOnly(const char* existing_path, const char* new_path) {
-  return code_page::SameIgnoringCase(existing_path, new_path);
+// The file that a checked rename moved, held open where it went: its second
+// step, or its step back, is a rename of the same open file, made at once,
+// so that the file spends the least time between its names.
+struct HeldFile {
+  ::HANDLE file = INVALID_HANDLE_VALUE;
+  win32::WidePath at{};
+};
+HeldFile g_held;
+
+void LetGo() {
+  if (g_held.file != INVALID_HANDLE_VALUE) ::CloseHandle(g_held.file);
+  g_held.file = INVALID_HANDLE_VALUE;
+  g_held.at[0] = L'\0';
+}
+
+BOOL MoveHeldFile(const wchar_t* to) {
+  if (!RenameOpenFile(g_held.file, to)) return 0;  // kept, for the step back
+  LetGo();
+  return 1;
+}
+
+BOOL MoveChecked(const wchar_t* from, const wchar_t* to) {
+  const ::HANDLE file =
+      OpenForRename(from, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  if (!OpensAsItself(file, from)) {
+    ::CloseHandle(file);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (!RenameOpenFile(file, to)) {
+    const ::DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(error);
+    return 0;
+  }
+  g_held.file = file;
+  std::wcscpy(g_held.at, to);
+  return 1;
 }
 
 }  // namespace
@@ -121,25 +183,17 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  const bool follows_checked_move =
-      std::wcscmp(from, g_checked_file_moved_to) == 0;
-  if (!follows_checked_move) g_checked_file_moved_to[0] = L'\0';
+  if (g_held.file != INVALID_HANDLE_VALUE &&
+      std::wcscmp(from, g_held.at) == 0) {
+    return MoveHeldFile(to);
+  }
+  LetGo();
   // A case-only rename renames the link itself on Windows, and nothing on
   // Wine: it needs no check.
-  const bool checked = !follows_checked_move &&
-                       !IsCaseOnly(existing_path, new_path);
-  if (checked && !OpensAsItself(from)) {
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
+  if (code_page::SameIgnoringCase(existing_path, new_path)) {
+    return ::MoveFileW(from, to);
   }
-  // A failed second step keeps the mark: the step back follows it.
-  if (!::MoveFileW(from, to)) return 0;
-  if (checked) {
-    std::wcscpy(g_checked_file_moved_to, to);
-  } else {
-    g_checked_file_moved_to[0] = L'\0';
-  }
-  return 1;
+  return MoveChecked(from, to);
 }
 
 }  // namespace platform
