@@ -77,7 +77,10 @@ def section(results, rounds):
              "the ratios within a round. The safe loop "
              "(`bench/win32_loops.c safe`) looks up every case variant of the "
              "new name, then makes two `MoveFileW` calls; the bare loop makes "
-             "the two calls alone.", "",
+             "the two calls alone. kestrin.exe makes the same lookup, and "
+             "renames the file through the handle that its link check opened "
+             "(`SetFileInformationByHandle`), both steps, so that neither the "
+             "old name nor the temporary one is looked up again.", "",
              "| files | kestrin.exe | safe loop | bare loop | kestrin.exe / "
              "safe | kestrin.exe / bare |", "|---|---|---|---|---|---|"]
     for n, times in results.items():
