@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -122,11 +121,12 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   auto* request = reinterpret_cast<::FILE_RENAME_INFO*>(buffer);
   request->ReplaceIfExists = FALSE;
   request->RootDirectory = nullptr;
-  const int written = std::swprintf(request->FileName, kFinalPathSize,
-                                    unc ? L"\\??\\UNC\\%ls" : L"\\??\\%ls",
-                                    full + (unc ? 2 : 0));
-  if (written <= 0) return false;
-  request->FileNameLength = static_cast<::DWORD>(written) * sizeof(wchar_t);
+  const wchar_t* head = unc ? L"\\??\\UNC" : L"\\??\\";
+  const wchar_t* rest = full + (unc ? 1 : 0);  // UNC keeps one backslash
+  std::wcscpy(request->FileName, head);
+  std::wcscat(request->FileName, rest);
+  const std::size_t characters = std::wcslen(request->FileName);
+  request->FileNameLength = static_cast<::DWORD>(characters * sizeof(wchar_t));
   return ::SetFileInformationByHandle(file, FileRenameInfo, request,
                                       sizeof buffer) != 0;
 }
