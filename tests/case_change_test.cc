@@ -281,6 +281,28 @@ TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
   }
 }
 
+// Where the lookup does not show the entry itself (another process took it
+// away since the scan listed it), it shows nothing to rely on: no step.
+TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
+  FakeDisk& disk = Fake().disk;
+  disk.in_use = true;
+  disk.ignores_case = true;
+  disk.case_only = CaseOnlyRename::kReportsButKeepsOldName;
+  disk.files = {{"A.TXT", "a"}};
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, name});
+  }
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Unable to lowercase B.TXT.\n");
+
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}}));
+  const Calls& calls = Fake().calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Hold"), 1);
+}
+
 // The `?` of the lookup stands for a letter of its own, never for the second
 // byte of a double-byte character: 83 61 is one character under 932.
 TEST_F(CaseChangeTest, CaseVariantLookupKeepsDoubleByteCharactersWhole) {
