@@ -1,6 +1,7 @@
 // The rename, and what the file system says about the entry before the
 // first step of one: the entry is checked and renamed through one open
-// handle, so that what was checked is what moves.
+// handle. On Windows that makes what was checked what moves; Wine renames
+// a handle by the path it was opened with, which is no worse than a path.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants.
