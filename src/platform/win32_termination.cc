@@ -15,7 +15,6 @@ namespace {
 // its own and takes it too, for good: the run's next hold then waits until
 // the process has ended.
 CRITICAL_SECTION g_between_names;
-bool g_between_names_ready = false;
 
 // Set by the handler before it waits. A critical section is not fair: the
 // run, let go, could take it again for its next file before the handler's
@@ -28,12 +27,14 @@ void StopIfAnEventCame() {
   }
 }
 
-void MakeReady() {
-  if (g_between_names_ready) return;
+bool MakeReady() {
   ::InitializeCriticalSection(&g_between_names);
-  ::SetConsoleCtrlHandler(win32::EndOnceNoFileIsBetweenNames, TRUE);
-  g_between_names_ready = true;
+  return ::SetConsoleCtrlHandler(win32::EndOnceNoFileIsBetweenNames, TRUE);
 }
+
+// Ready before the program starts: an event that comes while no file is
+// between names ends the run at once, with the same status.
+const bool g_handler_set = MakeReady();
 
 }  // namespace
 
@@ -48,7 +49,6 @@ namespace win32 {
 }  // namespace win32
 
 void HoldTerminationRequests() {
-  MakeReady();
   StopIfAnEventCame();
   ::EnterCriticalSection(&g_between_names);
 }
