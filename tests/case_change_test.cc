@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -89,13 +90,17 @@ const PolicyCase kPolicyCases[] = {
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
-    {"reports the change as made and keeps the old name, as Wine does",
+    {"reports the change as made and keeps the old name, as Wine does: "
+     "each file's case variants are looked up before its first step",
      true,
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-            "Release"}),
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
+      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      "Release"},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
@@ -260,6 +265,57 @@ const PolicyCase kPolicyCases[] = {
      kSomeFileNotRenamed,
      {},
      {4}},
+    {"Wine: a twin that bears the new name keeps the file from its first "
+     "step",
+     true,
+     CaseOnlyRename::kReportsButKeepsOldName,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose"},
+     {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
+     "Unable to lowercase B.TXT.\n",
+     kSomeFileNotRenamed},
+    {"Wine: a twin in a third case keeps both files, each from its first "
+     "step",
+     true,
+     CaseOnlyRename::kReportsButKeepsOldName,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
+      LookUp("?.txt"), "FindClose"},
+     {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
+     "Unable to lowercase B.TXT.\nUnable to lowercase b.Txt.\n",
+     kSomeFileNotRenamed},
+    {"Wine: the first case change meets a twin; the road is chosen all the "
+     "same, and the file keeps its name",
+     true,
+     CaseOnlyRename::kReportsButKeepsOldName,
+     {{"B.TXT", "b"}, {"b.Txt", "twin"}, {"c.TXT", "c"}},
+     {},
+     {Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose", LookUp("?.txt"),
+      "FindClose", LookUp("?.txt"), "FindClose", LookUp("?.txt"),
+      "FindClose", "Hold", Move("c.TXT", ".kestrin-42-c.txt"),
+      Move(".kestrin-42-c.txt", "c.txt"), "Release"},
+     {{"B.TXT", "b"}, {"b.Txt", "twin"}, {"c.txt", "c"}},
+     "Unable to lowercase B.TXT.\nUnable to lowercase b.Txt.\n",
+     kSomeFileNotRenamed},
+    {"Wine: a name that holds a wildcard cannot be looked up for itself "
+     "alone, so no step is made (on Win32 its `?` is a character that the "
+     "code page cannot carry)",
+     true,
+     CaseOnlyRename::kReportsButKeepsOldName,
+     {{"A.TXT", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), "Release"},
+     {{"a.txt", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
+     "Unable to lowercase Q?.TXT.\nUnable to lowercase S*.TXT.\n",
+     kSomeFileNotRenamed},
 };
 
 class CaseChangeTest : public FakeFixture {};
@@ -335,6 +391,47 @@ TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
       EXPECT_LT(std::string(temporary).size(), platform::MAX_PATH);
     }
   }
+}
+
+// Where the lookup does not show the entry itself (another process took it
+// away since the scan listed it), it shows nothing to rely on: no step.
+TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
+  FakeDisk& disk = Fake().disk;
+  disk.in_use = true;
+  disk.ignores_case = true;
+  disk.case_only = CaseOnlyRename::kReportsButKeepsOldName;
+  disk.files = {{"A.TXT", "a"}};
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, name});
+  }
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Unable to lowercase B.TXT.\n");
+
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}}));
+  const Calls& calls = Fake().calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Hold"), 1);
+}
+
+// The `?` of the lookup stands for a letter of its own, never for the second
+// byte of a double-byte character: 83 61 is one character under 932.
+TEST_F(CaseChangeTest, CaseVariantLookupKeepsDoubleByteCharactersWhole) {
+  UseCodePage(932);
+  FakeDisk& disk = Fake().disk;
+  disk.in_use = true;
+  disk.ignores_case = true;
+  disk.case_only = CaseOnlyRename::kReportsButKeepsOldName;
+  disk.files = {{"\x83\x61X.TXT", "x"}};
+  Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, "\x83\x61X.TXT"});
+
+  EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
+
+  EXPECT_EQ(disk.files, (Files{{"\x83\x61x.txt", "x"}}));
+  const Calls& calls = Fake().calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), LookUp("\x83\x61?.txt")),
+            calls.end());
 }
 
 TEST_F(CaseChangeTest, ShortTemporaryNamesAreNumberedWithinARun) {

@@ -7,7 +7,8 @@ if(CMAKE_CROSSCOMPILING)
   add_test(NAME end_to_end
     COMMAND ${KESTRIN_PYTEST} ${e2e}
             --kestrin $<TARGET_FILE:kestrin>
-            --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+            --emulator ${CMAKE_CROSSCOMPILING_EMULATOR}
+            --console-helper $<TARGET_FILE:kestrin_console_helper>)
   kestrin_under_wine(end_to_end)
 else()
   add_test(NAME end_to_end

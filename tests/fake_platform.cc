@@ -112,6 +112,35 @@ platform::BOOL MoveOnDisk(const std::string& from_path,
   return 1;
 }
 
+// `?` is any one character; every other byte matches itself, in either case.
+bool Matches(const std::string& pattern, const std::string& name) {
+  const std::string folded_pattern = Folded(pattern);
+  const std::string folded_name = Folded(name);
+  if (folded_pattern.size() != folded_name.size()) return false;
+  for (std::size_t i = 0; i < folded_name.size(); ++i) {
+    if (folded_pattern[i] != '?' && folded_pattern[i] != folded_name[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every name on disk that the pattern matches, the first in the record.
+platform::HANDLE LookUpAll(const std::string& pattern,
+                           platform::WIN32_FIND_DATAA* record) {
+  g_fake.looked_up.clear();
+  for (const auto& file : g_fake.disk.files) {
+    if (Matches(pattern, file.first)) g_fake.looked_up.push_back(file.first);
+  }
+  if (g_fake.looked_up.empty()) {
+    g_fake.last_error = platform::ERROR_FILE_NOT_FOUND;
+    return platform::INVALID_HANDLE_VALUE;
+  }
+  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, g_fake.looked_up.front());
+  g_fake.looked_up.erase(g_fake.looked_up.begin());
+  return LookupHandle();
+}
+
 // Whatever the disk's own rule, a lookup finds a name in another case, as
 // the Win32 matching does.
 platform::HANDLE LookUp(const char* pattern,
@@ -123,6 +152,7 @@ platform::HANDLE LookUp(const char* pattern,
       found = path.substr(path.rfind('\\') + 1);
     }
   } else if (std::string name; OnDisk(pattern, &name)) {
+    if (name.find('?') != std::string::npos) return LookUpAll(name, record);
     found = NameOnDisk(name, true);
   }
   if (found.empty()) {
@@ -172,7 +202,12 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
   g_fake.calls.push_back(IsOpenHandle(search) ? "FindNextFileA"
                                               : "FindNextFileA bad handle");
-  if (search == LookupHandle()) return Fail(ERROR_NO_MORE_FILES);
+  if (search == LookupHandle()) {
+    if (g_fake.looked_up.empty()) return Fail(ERROR_NO_MORE_FILES);
+    Fill(record, FILE_ATTRIBUTE_ARCHIVE, g_fake.looked_up.front());
+    g_fake.looked_up.erase(g_fake.looked_up.begin());
+    return 1;
+  }
   return Deliver(record) ? 1 : 0;
 }
 

@@ -26,7 +26,7 @@ enum class CaseOnlyRename {
 // The files of the one directory D:\work\, for the renames to act on. A
 // search made while the scan is open looks here, the way Win32 does: the
 // entry of exactly that name where there is one, else one that matches it
-// without regard to case.
+// without regard to case; a name with a `?` lists every name it matches.
 struct FakeDisk {
   bool in_use = false;
   std::map<std::string, std::string> files;  // name, contents
@@ -71,6 +71,7 @@ struct FakePlatform {
   std::vector<std::string> calls;
   std::size_t next_entry = 0;
   bool scan_open = false;
+  std::vector<std::string> looked_up;  // what a lookup with a `?` still holds
   // Without a disk, a rename is made whenever it succeeds: a search made
   // while the scan is open finds the new names that renames gave.
   std::set<std::string> renamed_to;

@@ -17,7 +17,13 @@ endfunction()
 kestrin_under_wine(unit)
 
 # The Win32 layer itself.
-add_executable(kestrin_win32_tests win32/move_test.cc)
+add_executable(kestrin_win32_tests win32/move_test.cc win32/names_test.cc
+  win32/termination_test.cc)
 target_link_libraries(kestrin_win32_tests PRIVATE kestrin_platform GTest::gtest_main)
 add_test(NAME win32_layer COMMAND kestrin_win32_tests)
 kestrin_under_wine(win32_layer)
+
+# What the end-to-end tests ask of Win32 itself: short names, and a console
+# control event given from within the console.
+add_executable(kestrin_console_helper win32/console_helper.cc)
+target_link_libraries(kestrin_console_helper PRIVATE kestrin_options)

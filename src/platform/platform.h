@@ -80,6 +80,12 @@ DWORD GetLastError();
 
 DWORD GetCurrentProcessId();
 
+// Whether the program's one argument, as the start-up handed it over, is
+// exactly what the command line holds. On Win32 the start-up converts the
+// wide command line to the ANSI code page with best fit, and a look-alike
+// names other files; POSIX arguments are the bytes typed.
+BOOL ArgumentIsExact(const char* argument);
+
 UINT GetACP();
 BOOL GetCPInfo(UINT code_page, CPINFO* info);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace {
@@ -90,9 +91,61 @@ CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
   return CaseChangeResult::kNotChanged;
 }
 
+// The new name with its first letter made a `?`: the one lookup that lists
+// every entry whose name differs from the new name only in case. A name
+// that holds a wildcard already cannot be looked up for itself alone: on
+// Win32 a `?` there stands for a character the code page cannot carry.
+bool MakeCaseVariantPattern(const CaseChangeNames& names, PathText& pattern) {
+  if (names.prefix_length + names.name_length >= platform::MAX_PATH) {
+    return false;
+  }
+  char* name = pattern + names.prefix_length;
+  std::memcpy(pattern, names.directory_prefix, names.prefix_length);
+  std::memcpy(name, names.lowercase_name, names.name_length + 1);
+  char* letter = nullptr;
+  for (char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
+    if (code_page::CharacterBytes(p) == 2) continue;
+    if (*p == '?' || *p == '*') return false;
+    if (letter == nullptr && *p >= 'a' && *p <= 'z') letter = p;
+  }
+  if (letter == nullptr) return false;
+  *letter = '?';
+  return true;
+}
+
+// Where case variants coexist, a twin of the new name would take the step
+// on, and one of the old name the step back: the file would stay under its
+// temporary name. So no step is made unless the lookup shows, read to its
+// end, the entry itself and no other entry that differs from the new name
+// only in case. Where the file system ignores case no twin can exist.
+bool TwinMayExist(const CaseChangeRun& run, const CaseChangeNames& names) {
+  if (!run.case_variants_coexist) return false;
+  PathText pattern;
+  if (!MakeCaseVariantPattern(names, pattern)) return true;
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search = platform::FindFirstFileA(pattern, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return true;
+  bool itself = false;
+  bool twin = false;
+  do {
+    record.cFileName[sizeof record.cFileName - 1] = '\0';
+    if (std::strcmp(record.cFileName, names.name) == 0) {
+      itself = true;
+    } else {
+      twin = code_page::SameIgnoringCase(record.cFileName,
+                                         names.lowercase_name);
+    }
+  } while (!twin && platform::FindNextFileA(search, &record));
+  const bool read_to_end =
+      twin || platform::GetLastError() == platform::ERROR_NO_MORE_FILES;
+  platform::FindClose(search);
+  return twin || !itself || !read_to_end;
+}
+
 CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
                                             const CaseChangeNames& names,
                                             PathText& temporary_path) {
+  if (TwinMayExist(run, names)) return CaseChangeResult::kNotChanged;
   if (!MakeTemporaryPath(run, names, temporary_path)) {
     return CaseChangeResult::kNotChanged;
   }
@@ -134,6 +187,7 @@ CaseChangeResult DecideFromFirstChange(CaseChangeRun& run,
     run.way = CaseChangeWay::kDirect;
   } else if (std::strcmp(record.cFileName, names.name) == 0) {
     run.way = CaseChangeWay::kThroughTemporaryName;
+    run.case_variants_coexist = true;
     return ChangeThroughTemporaryName(run, names, temporary_path);
   }
   return CaseChangeResult::kChanged;

@@ -17,6 +17,10 @@ enum class CaseChangeWay { kUndecided, kDirect, kThroughTemporaryName };
 // system.
 struct CaseChangeRun {
   CaseChangeWay way = CaseChangeWay::kUndecided;
+  // The platform resolves a name by ignoring case over a file system that
+  // keeps it (Wine over ext4): two entries may differ only in case, and a
+  // rename onto either name lands on whichever the platform finds first.
+  bool case_variants_coexist = false;
   unsigned long process_id = 0;  // read when the first temporary name is made
   unsigned long short_temporary_names = 0;
 };

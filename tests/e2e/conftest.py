@@ -16,6 +16,8 @@ def pytest_addoption(parser):
                      help="runs the program (wine for kestrin.exe)")
     parser.addoption("--wrapper", default="",
                      help="a command line the program runs under (valgrind)")
+    parser.addoption("--console-helper", default="",
+                     help="the Win32 helper for short names and console events")
 
 
 class Kestrin:
@@ -61,6 +63,16 @@ def kestrin(request):
     return Kestrin(request.config.getoption("--kestrin"),
                    request.config.getoption("--emulator"),
                    request.config.getoption("--wrapper"))
+
+
+@pytest.fixture(scope="session")
+def console_helper(request, kestrin):
+    """The Win32 helper (tests/win32/console_helper.cc), under Wine only."""
+    if not kestrin.is_wine:
+        pytest.skip("a Win32 console and its short names are Wine's")
+    helper = request.config.getoption("--console-helper")
+    require(bool(helper), "needs --console-helper")
+    return os.path.abspath(helper)
 
 
 @pytest.fixture

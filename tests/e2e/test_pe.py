@@ -51,6 +51,18 @@ def test_is_a_32_bit_console_program(pe):
     assert imports == {"kernel32.dll", "msvcrt.dll"}
 
 
+def test_claims_the_windows_version_its_imports_need(pe):
+    """Vista (6.0) has GetFinalPathNameByHandleW; an older system must
+    refuse the program plainly, not fail at a missing import."""
+    header = pe.OPTIONAL_HEADER
+    assert (header.MajorOperatingSystemVersion,
+            header.MinorOperatingSystemVersion) == (6, 0)
+    assert (header.MajorSubsystemVersion, header.MinorSubsystemVersion) == (6, 0)
+    kernel32 = [entry for entry in pe.DIRECTORY_ENTRY_IMPORT
+                if entry.dll.decode().lower() == "kernel32.dll"][0]
+    assert b"GetFinalPathNameByHandleW" in {i.name for i in kernel32.imports}
+
+
 def test_carries_exactly_its_resources(pe):
     assert sorted(resources(pe)) == [
         (RT_ICON, 1, US_ENGLISH), (RT_ICON, 2, US_ENGLISH),

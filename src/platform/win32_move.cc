@@ -1,0 +1,200 @@
+// The rename, and what the file system says about the entry before the
+// first step of one: the entry is checked and renamed through one open
+// handle. On Windows that makes what was checked what moves; Wine renames
+// a handle by the path it was opened with, which is no worse than a path.
+//
+// This header goes first: <windows.h> defines MAX_PATH and the error names
+// as macros, which would rewrite its constants.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+
+#include "platform/code_page.h"
+#include "platform/win32_names.h"
+
+namespace platform {
+namespace {
+
+// Long enough for a final path of any path text, with its "\\?\UNC\" head.
+constexpr ::DWORD kFinalPathSize = 2 * win32::kWidePathSize;
+using FinalPath = wchar_t[kFinalPathSize];
+
+// Win32 path parsing drops the dots and blanks that end a path, so a path
+// to such an entry names another file, or none.
+bool EndsInDotOrBlank(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
+}
+
+// A wildcard, or the default character that stands for a character the
+// code page cannot carry: no Win32 name holds one, so such a path could
+// only be read as a pattern.
+bool HoldsWildcard(const char* path) {
+  for (const char* p = path; *p != '\0'; p += code_page::CharacterBytes(p)) {
+    if (*p == '?' || *p == '*') return true;
+  }
+  return false;
+}
+
+bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
+  const ::DWORD length =
+      ::GetFinalPathNameByHandleW(file, final_path, kFinalPathSize, 0);
+  return length != 0 && length < kFinalPathSize;
+}
+
+// Opened as a rename opens what it renames, and with the right to rename it.
+::HANDLE OpenForRename(const wchar_t* path, ::DWORD access, ::DWORD flags) {
+  return ::CreateFileW(path, access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// The directory of the scan, as the file system resolves it through links
+// and short names, found once for each directory text.
+struct ResolvedDirectory {
+  win32::WidePath text;
+  FinalPath final_path;
+  bool known;
+};
+ResolvedDirectory g_directory{};
+
+const wchar_t* FinalPathOfDirectory(const wchar_t* directory) {
+  if (g_directory.known && std::wcscmp(g_directory.text, directory) == 0) {
+    return g_directory.final_path;
+  }
+  g_directory.known = false;
+  std::wcscpy(g_directory.text, directory);
+  const ::HANDLE opened = OpenForRename(directory, 0, 0);
+  if (opened == INVALID_HANDLE_VALUE) return nullptr;
+  g_directory.known = FinalPathOf(opened, g_directory.final_path);
+  ::CloseHandle(opened);
+  return g_directory.known ? g_directory.final_path : nullptr;
+}
+
+// Whether `file`, opened at `path`, is the entry itself. Opened as a rename
+// opens it, the entry resolves to its own name under the directory's final
+// path: so does every plain file, through a linked or short-named directory
+// too, and so does a link on Windows, which opens and renames the link.
+// Wine follows a link to a file on the open, as on the rename, which would
+// move the file it leads to, wherever that is; its final path names that
+// file, and the link is refused.
+bool OpensAsItself(::HANDLE file, const wchar_t* path) {
+  const wchar_t* separator = std::wcsrchr(path, L'\\');
+  if (separator == nullptr || separator[1] == L'\0') return false;
+  win32::WidePath directory;
+  const auto directory_length = static_cast<std::size_t>(separator - path);
+  std::wmemcpy(directory, path, directory_length);
+  // A drive's root keeps its separator: "D:" alone is a current directory.
+  const bool root = directory_length == 2 && directory[1] == L':';
+  directory[directory_length + (root ? 1 : 0)] = L'\0';
+  if (root) directory[directory_length] = L'\\';
+
+  const wchar_t* final_directory = FinalPathOfDirectory(directory);
+  FinalPath final_entry;
+  if (final_directory == nullptr || !FinalPathOf(file, final_entry)) {
+    return false;
+  }
+  const std::size_t length = std::wcslen(final_directory);
+  const bool ends_in_separator =
+      length > 0 && final_directory[length - 1] == L'\\';
+  return std::wcsncmp(final_entry, final_directory, length) == 0 &&
+         (ends_in_separator || final_entry[length] == L'\\') &&
+         std::wcscmp(final_entry + length + (ends_in_separator ? 0 : 1),
+                     separator + 1) == 0;
+}
+
+// A rename of the open file itself: what was checked is what moves, and its
+// path is not looked up again. The new name is a path of the NT namespace.
+bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
+  win32::WidePath full;
+  const ::DWORD length =
+      ::GetFullPathNameW(new_path, win32::kWidePathSize, full, nullptr);
+  if (length == 0 || length >= win32::kWidePathSize) return false;
+  const bool unc = full[0] == L'\\' && full[1] == L'\\';
+  // The record ends in its name, as long as the name is: the usual Win32
+  // layout of a variable-sized record in a buffer of its own.
+  alignas(::FILE_RENAME_INFO) unsigned char
+      buffer[sizeof(::FILE_RENAME_INFO) + kFinalPathSize * sizeof(wchar_t)]{};
+  auto* request = reinterpret_cast<::FILE_RENAME_INFO*>(buffer);
+  request->ReplaceIfExists = FALSE;
+  request->RootDirectory = nullptr;
+  const wchar_t* head = unc ? L"\\??\\UNC" : L"\\??\\";
+  const wchar_t* rest = full + (unc ? 1 : 0);  // UNC keeps one backslash
+  std::wcscpy(request->FileName, head);
+  std::wcscat(request->FileName, rest);
+  const std::size_t characters = std::wcslen(request->FileName);
+  request->FileNameLength = static_cast<::DWORD>(characters * sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, FileRenameInfo, request,
+                                      sizeof buffer) != 0;
+}
+
+// The file that a checked rename moved, held open where it went: its second
+// step, or its step back, is a rename of the same open file, made at once,
+// so that the file spends the least time between its names.
+struct HeldFile {
+  ::HANDLE file = INVALID_HANDLE_VALUE;
+  win32::WidePath at{};
+};
+HeldFile g_held;
+
+void LetGo() {
+  if (g_held.file != INVALID_HANDLE_VALUE) ::CloseHandle(g_held.file);
+  g_held.file = INVALID_HANDLE_VALUE;
+  g_held.at[0] = L'\0';
+}
+
+BOOL MoveHeldFile(const wchar_t* to) {
+  if (!RenameOpenFile(g_held.file, to)) return 0;  // kept, for the step back
+  LetGo();
+  return 1;
+}
+
+BOOL MoveChecked(const wchar_t* from, const wchar_t* to) {
+  const ::HANDLE file =
+      OpenForRename(from, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  if (!OpensAsItself(file, from)) {
+    ::CloseHandle(file);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (!RenameOpenFile(file, to)) {
+    const ::DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(error);
+    return 0;
+  }
+  g_held.file = file;
+  std::wcscpy(g_held.at, to);
+  return 1;
+}
+
+}  // namespace
+
+BOOL MoveFileA(const char* existing_path, const char* new_path) {
+  win32::WidePath from;
+  win32::WidePath to;
+  if (EndsInDotOrBlank(existing_path) || EndsInDotOrBlank(new_path) ||
+      HoldsWildcard(existing_path) || HoldsWildcard(new_path) ||
+      !win32::ToWide(existing_path, from) || !win32::ToWide(new_path, to)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  if (g_held.file != INVALID_HANDLE_VALUE &&
+      std::wcscmp(from, g_held.at) == 0) {
+    return MoveHeldFile(to);
+  }
+  LetGo();
+  // A case-only rename renames the link itself on Windows, and nothing on
+  // Wine: it needs no check.
+  if (code_page::SameIgnoringCase(existing_path, new_path)) {
+    return ::MoveFileW(from, to);
+  }
+  return MoveChecked(from, to);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Console control events wait while a file is between two names.
+//
+// This header goes first: <windows.h> defines MAX_PATH and the attribute
+// names as macros, which would rewrite its constants.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include "platform/win32_termination.h"
+
+namespace platform {
+namespace {
+
+// Held while a file is between two names. The handler runs in a thread of
+// its own and takes it too, for good: the run's next hold then waits until
+// the process has ended.
+CRITICAL_SECTION g_between_names;
+
+// Set by the handler before it waits. A critical section is not fair: the
+// run, let go, could take it again for its next file before the handler's
+// thread wakes. So the run takes no next step once an event has come.
+volatile LONG g_event_came = 0;
+
+void StopIfAnEventCame() {
+  if (::InterlockedCompareExchange(&g_event_came, 0, 0) != 0) {
+    ::Sleep(INFINITE);  // the handler ends the process
+  }
+}
+
+bool MakeReady() {
+  ::InitializeCriticalSection(&g_between_names);
+  return ::SetConsoleCtrlHandler(win32::EndOnceNoFileIsBetweenNames, TRUE);
+}
+
+// Ready before the program starts: an event that comes while no file is
+// between names ends the run at once, with the same status.
+const bool g_handler_set = MakeReady();
+
+}  // namespace
+
+namespace win32 {
+
+::BOOL WINAPI EndOnceNoFileIsBetweenNames(::DWORD /*event*/) {
+  ::InterlockedExchange(&g_event_came, 1);
+  ::EnterCriticalSection(&g_between_names);
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+}  // namespace win32
+
+void HoldTerminationRequests() {
+  StopIfAnEventCame();
+  ::EnterCriticalSection(&g_between_names);
+}
+
+void ReleaseTerminationRequests() {
+  ::LeaveCriticalSection(&g_between_names);
+  StopIfAnEventCame();
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// A console control event while a file is between two names, given to the
+// handler here as the console would give it: Ctrl-C, Ctrl-Break and the
+// console's close each wait until the file bears a name, then end the
+// process, and the run takes no next step. Each case runs in a process of
+// its own, which the handler ends.
+//
+// This header goes first: <windows.h> defines MAX_PATH and the error names
+// as macros, which would rewrite its constants. Past it, they are Win32's.
+// clang-format off
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include "platform/win32_termination.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+DWORD WINAPI GiveEvent(void* event) {
+  platform::win32::EndOnceNoFileIsBetweenNames(
+      static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event)));
+  return 0;
+}
+
+constexpr DWORD kWhile = 200;  // ms: long enough for a thread not held back
+
+// Between names for a while, with the event given; then the file gets its
+// name, and the run would go on to the next file.
+void RunWithEventBetweenNames(DWORD event) {
+  platform::HoldTerminationRequests();
+  const HANDLE handler =
+      ::CreateThread(nullptr, 0, GiveEvent,
+                     reinterpret_cast<void*>(static_cast<UINT_PTR>(event)), 0,
+                     nullptr);
+  if (handler == nullptr) return;
+  if (::WaitForSingleObject(handler, kWhile) != WAIT_TIMEOUT) return;
+  std::fputs("the file has its name\n", stderr);
+  platform::ReleaseTerminationRequests();
+  platform::HoldTerminationRequests();
+  std::fputs("the next file began\n", stderr);
+  std::exit(0);
+}
+
+TEST(Win32TerminationDeathTest, EventsWaitForTheFileThenEndTheRun) {
+  for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
+    SCOPED_TRACE(event);
+    EXPECT_EXIT(RunWithEventBetweenNames(event),
+                ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)),
+                "^the file has its name\n$");
+  }
+}
+
+}  // namespace
