@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {

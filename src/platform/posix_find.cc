@@ -10,11 +10,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/posix_last_error.h"
 #include "platform/posix_text.h"
 #include "platform/posix_wildcard.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 // This header goes first: <windows.h> defines MAX_PATH and the attribute
 // names as macros, which would rewrite the constants of platform.h.
 // clang-format off
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <windows.h>
 // clang-format on

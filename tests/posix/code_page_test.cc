@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "posix/locale_environment.h"
+#include "text/code_page.h"
 
 namespace {
 

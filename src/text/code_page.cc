@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,17 +7,17 @@
 namespace code_page {
 namespace {
 
-using platform::BYTE;
-using platform::MAX_LEADBYTES;
-using platform::UINT;
+using text::Byte;
+using text::CodePage;
+using text::kMaxLeadBytes;
 
 struct DoubleByteCodePage {
-  UINT code_page;
-  BYTE lead_byte_ranges[MAX_LEADBYTES];
+  CodePage code_page;
+  Byte lead_byte_ranges[kMaxLeadBytes];
 };
 
 // Known without asking the platform, so that these five come out the same
-// whatever GetCPInfo reports.
+// whatever GetCPInfo reports. The POSIX stand-in lists these same ranges.
 constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
     {932, {0x81, 0x9F, 0xE0, 0xFC}},
     {936, {0x81, 0xFE}},
@@ -26,11 +26,11 @@ constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
     {1361, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
 };
 
-// `ranges` holds MAX_LEADBYTES bytes. The list ends at the first pair that
+// `ranges` holds kMaxLeadBytes bytes. The list ends at the first pair that
 // holds a zero byte; a pair whose first byte lies above its last marks
 // nothing.
-void MarkLeadByteRanges(const BYTE* ranges) {
-  for (std::size_t i = 0; i + 1 < MAX_LEADBYTES; i += 2) {
+void MarkLeadByteRanges(const Byte* ranges) {
+  for (std::size_t i = 0; i + 1 < kMaxLeadBytes; i += 2) {
     const unsigned first = ranges[i];
     const unsigned last = ranges[i + 1];
     if (first == 0 || last == 0) return;
@@ -46,20 +46,16 @@ void MarkLeadByteRanges(const BYTE* ranges) {
 // find it half made.
 std::array<bool, 256> detail::lead_bytes{};
 
-void SetUp() {
+void SetUp(CodePage active, const Byte* reported) {
   detail::lead_bytes.fill(false);
-  const UINT active = platform::GetACP();
-  if (const BYTE* known = KnownLeadByteRanges(active)) {
+  if (const Byte* known = KnownLeadByteRanges(active)) {
     MarkLeadByteRanges(known);
-    return;
-  }
-  platform::CPINFO info{};
-  if (platform::GetCPInfo(active, &info) && info.MaxCharSize >= 2) {
-    MarkLeadByteRanges(info.LeadByte);
+  } else if (reported != nullptr) {
+    MarkLeadByteRanges(reported);
   }
 }
 
-const BYTE* KnownLeadByteRanges(UINT code_page) {
+const Byte* KnownLeadByteRanges(CodePage code_page) {
   const DoubleByteCodePage* known = std::find_if(
       std::begin(kDoubleByteCodePages), std::end(kDoubleByteCodePages),
       [code_page](const DoubleByteCodePage& page) {
