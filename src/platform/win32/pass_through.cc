@@ -1,5 +1,5 @@
 // The Win32 build: the calls that pass straight through to KERNEL32.dll.
-// Names and paths go through win32_names.cc, renames through win32_move.cc.
+// Names and paths go through names.cc, renames through move.cc.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the attribute
 // names as macros, which would rewrite its constants.

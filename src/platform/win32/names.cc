@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/win32_names.h"
+#include "platform/win32/names.h"
 #include "text/code_page.h"
 
 namespace platform {

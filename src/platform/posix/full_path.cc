@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/posix_last_error.h"
-#include "platform/posix_text.h"
+#include "platform/posix/last_error.h"
+#include "platform/posix/native_path.h"
 #include "text/code_page.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/posix_wildcard.h"
+#include "platform/posix/wildcard.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/posix_text.h"
+#include "platform/posix/native_path.h"
 
 #include <cstring>
 

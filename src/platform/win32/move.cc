@@ -12,7 +12,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/win32_names.h"
+#include "platform/win32/names.h"
 #include "text/code_page.h"
 
 namespace platform {
