@@ -11,19 +11,19 @@ using text::Byte;
 using text::CodePage;
 using text::kMaxLeadBytes;
 
-struct DoubleByteCodePage {
-  CodePage code_page;
-  Byte lead_byte_ranges[kMaxLeadBytes];
-};
+constexpr unsigned kDoubleByte = 2;
 
-// Known without asking the platform, so that these five come out the same
-// whatever GetCPInfo reports. The POSIX stand-in lists these same ranges.
-constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
-    {932, {0x81, 0x9F, 0xE0, 0xFC}},
-    {936, {0x81, 0xFE}},
-    {949, {0x81, 0xFE}},
-    {950, {0x81, 0xFE}},
-    {1361, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
+// The lead bytes of the double-byte pages are taken from here without
+// asking the platform, so that these five come out the same whatever
+// GetCPInfo reports.
+constexpr KnownCodePage kKnownCodePages[] = {
+    {1252, 1, {}},
+    {65001, 4, {}},
+    {932, kDoubleByte, {0x81, 0x9F, 0xE0, 0xFC}},
+    {936, kDoubleByte, {0x81, 0xFE}},
+    {949, kDoubleByte, {0x81, 0xFE}},
+    {950, kDoubleByte, {0x81, 0xFE}},
+    {1361, kDoubleByte, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
 };
 
 // `ranges` holds kMaxLeadBytes bytes. The list ends at the first pair that
@@ -55,14 +55,20 @@ void SetUp(CodePage active, const Byte* reported) {
   }
 }
 
-const Byte* KnownLeadByteRanges(CodePage code_page) {
-  const DoubleByteCodePage* known = std::find_if(
-      std::begin(kDoubleByteCodePages), std::end(kDoubleByteCodePages),
-      [code_page](const DoubleByteCodePage& page) {
-        return page.code_page == code_page;
+const KnownCodePage* Known(CodePage code_page) {
+  const KnownCodePage* known = std::find_if(
+      std::begin(kKnownCodePages), std::end(kKnownCodePages),
+      [code_page](const KnownCodePage& page) {
+        return page.number == code_page;
       });
-  return known != std::end(kDoubleByteCodePages) ? known->lead_byte_ranges
-                                                 : nullptr;
+  return known != std::end(kKnownCodePages) ? known : nullptr;
+}
+
+const Byte* KnownLeadByteRanges(CodePage code_page) {
+  const KnownCodePage* known = Known(code_page);
+  return known != nullptr && known->max_character_bytes == kDoubleByte
+             ? known->lead_byte_ranges
+             : nullptr;
 }
 
 char LastSingleByteCharacter(const char* text) {

@@ -21,10 +21,21 @@ namespace code_page {
 // page. Until then no byte is a lead byte.
 void SetUp(text::CodePage active, const text::Byte* reported);
 
-// The lead-byte ranges of one of the five double-byte code pages, as
-// GetCPInfo lists them: text::kMaxLeadBytes bytes, pairs of first and last
-// byte, zero after the last pair. Null for any other code page, whose ranges
-// only the platform can tell.
+// A code page that the program knows without asking: the most bytes that a
+// character takes, and the lead-byte ranges as GetCPInfo lists them, pairs
+// of first and last byte, zero after the last pair.
+struct KnownCodePage {
+  text::CodePage number;
+  unsigned max_character_bytes;
+  text::Byte lead_byte_ranges[text::kMaxLeadBytes];
+};
+
+// The Western single-byte code page, UTF-8 and the five double-byte code
+// pages; null for any other. The POSIX stand-in reports these as GetCPInfo.
+const KnownCodePage* Known(text::CodePage code_page);
+
+// The lead-byte ranges of one of the five double-byte code pages. Null for
+// any other code page, whose ranges the platform tells.
 const text::Byte* KnownLeadByteRanges(text::CodePage code_page);
 
 namespace detail {
