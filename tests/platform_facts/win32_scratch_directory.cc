@@ -130,9 +130,12 @@ std::set<std::string> ScratchDirectory::Names(
 }
 
 std::string ScratchDirectory::Contents(const std::string& relative) const {
-  const HANDLE file = ::CreateFileA(Path(relative).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // The Win32 layer may still hold the file it last renamed open, with the
+  // right to rename it again; a reader beside it shares that right.
+  const HANDLE file = ::CreateFileA(
+      Path(relative).c_str(), GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "(cannot open)";
   char buffer[512];
   DWORD read = 0;
