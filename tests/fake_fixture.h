@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "active_code_page.h"
 #include "fake_platform.h"
-#include "platform/code_page.h"
 
 class FakeFixture : public ::testing::Test {
  protected:
@@ -15,7 +15,7 @@ class FakeFixture : public ::testing::Test {
   static void UseCodePage(platform::UINT code_page) {
     ResetFake();
     Fake().code_page = code_page;
-    code_page::SetUp();
+    SetUpActiveCodePage();
     Fake().calls.clear();
   }
 };

@@ -1,6 +1,6 @@
 # The POSIX stand-in over real temporary directories.
 add_executable(kestrin_posix_tests
-  posix/code_page_test.cc
+  posix/locale_code_page_test.cc
   posix/find_test.cc
   posix/full_path_test.cc
   posix/injected_faults.cc

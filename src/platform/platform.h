@@ -7,6 +7,9 @@
 #define KESTRIN_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
+#include <type_traits>
+
+#include "text/bounds.h"
 
 namespace platform {
 
@@ -64,6 +67,13 @@ struct CPINFO {
   BYTE DefaultChar[MAX_DEFAULTCHAR];
   BYTE LeadByte[MAX_LEADBYTES];
 };
+
+// What the platform reports is handed to the character model as it is: a
+// path text, a code page and its lead bytes are the same bytes on both sides.
+static_assert(MAX_PATH == text::kMaxPath, "paths are bounded alike");
+static_assert(MAX_LEADBYTES == text::kMaxLeadBytes, "lead bytes fit alike");
+static_assert(std::is_same_v<BYTE, text::Byte>, "bytes agree");
+static_assert(std::is_same_v<UINT, text::CodePage>, "code pages agree");
 
 DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
                        char** file_part);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
+#include "text/code_page.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "rename/search_pattern.h"
+#include "text/bounds.h"
 
 enum class CaseChangeWay { kUndecided, kDirect, kThroughTemporaryName };
 

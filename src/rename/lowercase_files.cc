@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "rename/case_change.h"
 #include "rename/path_text.h"
 #include "rename/search_pattern.h"
+#include "text/code_page.h"
 
 namespace {
 

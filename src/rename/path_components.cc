@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/code_page.h"
 #include "rename/path_components.h"
 #include "rename/path_text.h"
+#include "text/code_page.h"
 
 namespace {
 

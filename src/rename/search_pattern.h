@@ -3,8 +3,7 @@
 #define KESTRIN_RENAME_SEARCH_PATTERN_H_
 
 #include "platform/platform.h"
-
-using PathText = char[platform::MAX_PATH];
+#include "text/bounds.h"
 
 // The absolute form of `path` in `buffer`, or a null pointer when the platform
 // refuses the path or the result does not fit in `length` bytes.

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "active_code_page.h"
 #include "fake_platform.h"
-#include "platform/code_page.h"
 
 // Byte 0 picks a single-byte page, one of the five built-in double-byte
 // pages, or ranges that the platform reports, taken from the next 12 bytes.
@@ -20,7 +20,7 @@ inline std::size_t ChooseLeadBytes(const std::uint8_t* data, std::size_t size) {
   static const platform::UINT kCodePages[] = {1252, 932, 936, 949, 950, 1361};
   ResetFake();
   if (size == 0) {
-    code_page::SetUp();
+    SetUpActiveCodePage();
     return 0;
   }
   const std::uint8_t choice = data[0];
@@ -36,7 +36,7 @@ inline std::size_t ChooseLeadBytes(const std::uint8_t* data, std::size_t size) {
     std::memcpy(Fake().code_page_info.LeadByte, data + 1, ranges);
     used += ranges;
   }
-  code_page::SetUp();
+  SetUpActiveCodePage();
   return used;
 }
 

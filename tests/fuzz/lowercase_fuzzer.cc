@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/code_page.h"
 #include "rename/lowercase_files.h"
+#include "text/code_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "platform/code_page.h"
 #include "rename/path_components.h"
+#include "text/code_page.h"
 
 namespace {
 

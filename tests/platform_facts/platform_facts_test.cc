@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "active_code_page.h"
 #include "platform/platform.h"
 #include "platform_facts/scratch_directory.h"
 
@@ -75,7 +75,7 @@ bool Skipped(const NotMadeUnderWine& not_made) {
 
 class PlatformFacts : public ::testing::Test {
  protected:
-  void SetUp() override { code_page::SetUp(); }
+  void SetUp() override { SetUpActiveCodePage(); }
 
   // Makes the row's directory state in `here`.
   static void Make(const ScratchDirectory& scratch, const State& state) {

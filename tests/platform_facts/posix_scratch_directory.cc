@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/code_page.h"
 #include "platform_facts/scratch_directory.h"
+#include "text/code_page.h"
 
 Build ThisBuild() { return Build::kPosixStandIn; }
 

@@ -3,7 +3,7 @@
 // This header goes first: <windows.h> defines MAX_PATH and the attribute
 // names as macros, which would rewrite the constants of platform.h.
 // clang-format off
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <windows.h>
 // clang-format on
@@ -130,8 +130,8 @@ std::set<std::string> ScratchDirectory::Names(
 }
 
 std::string ScratchDirectory::Contents(const std::string& relative) const {
-  // The Win32 layer keeps the file that it last moved open, with the right
-  // to rename it, for the second step of a case change: a reader shares it.
+  // The Win32 layer may still hold the file it last renamed open, with the
+  // right to rename it again; a reader beside it shares that right.
   const HANDLE file = ::CreateFileA(
       Path(relative).c_str(), GENERIC_READ,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

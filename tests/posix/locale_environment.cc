@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/code_page.h"
+#include "active_code_page.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class SingleByteCodePage : public testing::Environment {
     Set("LC_ALL", nullptr);
     Set("LC_CTYPE", nullptr);
     Set("LANG", "C.UTF-8");
-    code_page::SetUp();
+    SetUpActiveCodePage();
   }
 };
 
@@ -56,10 +56,10 @@ void LocaleEnvironment::Restore() {
 }
 
 ScopedCodePage::ScopedCodePage(const char* lang) : locale_("", "", lang) {
-  code_page::SetUp();
+  SetUpActiveCodePage();
 }
 
 ScopedCodePage::~ScopedCodePage() {
   locale_.Restore();
-  code_page::SetUp();
+  SetUpActiveCodePage();
 }

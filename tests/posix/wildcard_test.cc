@@ -1,4 +1,4 @@
-#include "platform/posix_wildcard.h"
+#include "platform/posix/wildcard.h"
 
 #include <regex>
 #include <string>
@@ -79,7 +79,7 @@ TEST(WildcardTest, FollowsWin32Rules) {
   }
 }
 
-// The rules of posix_wildcard.h, each put in a regular expression as its
+// The rules of platform/posix/wildcard.h, each put in a regular expression as its
 // words state it, independent of how the matcher works.
 std::string RuleAsRegex(const std::string& pattern) {
   std::string rule;

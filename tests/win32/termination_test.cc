@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "platform/win32_termination.h"
+#include "platform/win32/termination.h"
 // clang-format on
 
 #include <gtest/gtest.h>

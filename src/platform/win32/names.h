@@ -11,12 +11,14 @@
 
 #include <cstddef>
 
+#include "text/bounds.h"
+
 namespace platform {
 namespace win32 {
 
 // Wide paths as long as the ANSI path texts they come from: one wide
 // character for each byte at most.
-constexpr std::size_t kWidePathSize = 260;
+constexpr std::size_t kWidePathSize = text::kMaxPath;
 using WidePath = wchar_t[kWidePathSize];
 
 // False where `text` is no valid text of the code page, or too long.

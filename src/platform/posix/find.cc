@@ -10,11 +10,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
-#include "platform/posix_last_error.h"
-#include "platform/posix_text.h"
-#include "platform/posix_wildcard.h"
+#include "platform/posix/find.h"
+#include "platform/posix/last_error.h"
+#include "platform/posix/native_path.h"
+#include "platform/posix/wildcard.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,9 @@ struct Search {
 };
 
 // The program holds two searches open at most: its scan, and a lookup made
-// while it scans. No search costs an allocation.
+// while it scans. The stand-in keeps room for twice that, so that a test may
+// hold searches of its own beside them; one more fails as out of memory. No
+// search costs an allocation.
 Search g_searches[4];
 
 Search* NewSearch() {

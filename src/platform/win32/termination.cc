@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "platform/win32_termination.h"
+#include "platform/win32/termination.h"
 
 namespace platform {
 namespace {

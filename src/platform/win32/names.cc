@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "platform/code_page.h"
-#include "platform/win32_names.h"
+#include "platform/win32/names.h"
+#include "text/code_page.h"
 
 namespace platform {
 

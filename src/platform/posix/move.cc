@@ -10,8 +10,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/posix_last_error.h"
-#include "platform/posix_text.h"
+#include "platform/posix/find.h"
+#include "platform/posix/last_error.h"
+#include "platform/posix/native_path.h"
 
 namespace platform {
 namespace {

@@ -10,10 +10,10 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
-#include "platform/posix_last_error.h"
-#include "platform/posix_text.h"
+#include "platform/posix/last_error.h"
+#include "platform/posix/native_path.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {

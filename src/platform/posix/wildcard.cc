@@ -1,9 +1,9 @@
-#include "platform/posix_wildcard.h"
+#include "platform/posix/wildcard.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace platform {
 

@@ -1,26 +1,42 @@
 // What the active ANSI code page makes of the bytes of a name: which bytes
 // begin a double-byte character, where each character ends, which are
 // separators, and the fold of A to Z. The renamer and the POSIX stand-in
-// both read names through here, so that the two agree on every byte.
-#ifndef KESTRIN_PLATFORM_CODE_PAGE_H_
-#define KESTRIN_PLATFORM_CODE_PAGE_H_
+// both read names through here, so that the two agree on every byte. It asks
+// the platform nothing: whoever starts the program hands it what the
+// platform reports.
+#ifndef KESTRIN_TEXT_CODE_PAGE_H_
+#define KESTRIN_TEXT_CODE_PAGE_H_
 
 #include <array>
 
-#include "platform/platform.h"
+#include "text/bounds.h"
 
 namespace code_page {
 
-// Reads the active code page and fixes its lead bytes: the five double-byte
-// code pages are known here, any other is asked of GetCPInfo. Called once at
-// start, and again by a test that changes the code page. Until then no byte
-// is a lead byte.
-void SetUp();
+// Fixes the lead bytes of `active`, the code page that the platform reports
+// as active. The five double-byte code pages are known here, so that they
+// come out the same whatever the platform lists; for any other, `reported`
+// holds the ranges that the platform lists for it, or is null where it lists
+// none. Called once at start, and again by a test that changes the code
+// page. Until then no byte is a lead byte.
+void SetUp(text::CodePage active, const text::Byte* reported);
 
-// The lead-byte ranges of one of the five double-byte code pages, as
-// GetCPInfo lists them: pairs of first and last byte, zero after the last
-// pair. Null for any other code page.
-const platform::BYTE* KnownLeadByteRanges(platform::UINT code_page);
+// A code page that the program knows without asking: the most bytes that a
+// character takes, and the lead-byte ranges as GetCPInfo lists them, pairs
+// of first and last byte, zero after the last pair.
+struct KnownCodePage {
+  text::CodePage number;
+  unsigned max_character_bytes;
+  text::Byte lead_byte_ranges[text::kMaxLeadBytes];
+};
+
+// The Western single-byte code page, UTF-8 and the five double-byte code
+// pages; null for any other. The POSIX stand-in reports these as GetCPInfo.
+const KnownCodePage* Known(text::CodePage code_page);
+
+// The lead-byte ranges of one of the five double-byte code pages. Null for
+// any other code page, whose ranges the platform tells.
+const text::Byte* KnownLeadByteRanges(text::CodePage code_page);
 
 namespace detail {
 // What SetUp fills. Every byte of every path is looked up here, so the
@@ -64,4 +80,4 @@ bool SameIgnoringCase(const char* a, const char* b);
 
 }  // namespace code_page
 
-#endif  // KESTRIN_PLATFORM_CODE_PAGE_H_
+#endif  // KESTRIN_TEXT_CODE_PAGE_H_

@@ -1,8 +1,8 @@
-#include "platform/posix_text.h"
+#include "platform/posix/native_path.h"
 
 #include <cstring>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace platform {
 

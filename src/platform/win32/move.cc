@@ -12,8 +12,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/code_page.h"
-#include "platform/win32_names.h"
+#include "platform/win32/names.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {

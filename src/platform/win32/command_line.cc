@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/win32_names.h"
+#include "platform/win32/names.h"
 
 // The C runtime's own split of the wide command line, by the rules that
 // gave the program its ANSI arguments; msvcrt.dll has it, no header

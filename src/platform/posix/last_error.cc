@@ -1,6 +1,4 @@
-#include "platform/posix_last_error.h"
-
-#include <unistd.h>
+#include "platform/posix/last_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,7 +46,5 @@ DWORD CodeOfErrno(int error) {
 void SetLastErrorFromErrno(int error) { g_last_error = CodeOfErrno(error); }
 
 DWORD GetLastError() { return g_last_error; }
-
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 // POSIX names are bytes in the character set of the locale. The stand-in
 // reads that set's name from the environment, without selecting a locale,
-// and reports it as the Windows code page of the same encoding.
+// and reports it as the Windows code page of the same encoding. What each
+// code page holds is the character model's own table.
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/code_page.h"
 #include "platform/platform.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {
@@ -62,18 +63,10 @@ UINT GetACP() {
 BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   *info = CPINFO{};
   info->DefaultChar[0] = '?';
-  if (code_page == kCodePageWestern) {
-    info->MaxCharSize = 1;
-    return 1;
-  }
-  if (code_page == kCodePageUtf8) {
-    info->MaxCharSize = 4;
-    return 1;
-  }
-  const BYTE* ranges = code_page::KnownLeadByteRanges(code_page);
-  if (ranges == nullptr) return 0;
-  info->MaxCharSize = 2;
-  std::memcpy(info->LeadByte, ranges, MAX_LEADBYTES);
+  const code_page::KnownCodePage* known = code_page::Known(code_page);
+  if (known == nullptr) return 0;
+  info->MaxCharSize = known->max_character_bytes;
+  std::memcpy(info->LeadByte, known->lead_byte_ranges, MAX_LEADBYTES);
   return 1;
 }
 

@@ -1,7 +1,7 @@
-// What the POSIX stand-in shares between its calls: the reading of a Win32
-// path as a POSIX one.
-#ifndef KESTRIN_PLATFORM_POSIX_TEXT_H_
-#define KESTRIN_PLATFORM_POSIX_TEXT_H_
+// The reading of a Win32 path as a POSIX one, which every call of the POSIX
+// stand-in that takes a path shares.
+#ifndef KESTRIN_PLATFORM_POSIX_NATIVE_PATH_H_
+#define KESTRIN_PLATFORM_POSIX_NATIVE_PATH_H_
 
 #include <cstddef>
 
@@ -42,16 +42,10 @@ struct DirectoryName {
 // Fails when the result would not fit in MAX_PATH bytes.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
 
-// The descriptor of the directory that the open search reads, when `parts`
-// names that same directory by the same text; -1 otherwise. Renames and
-// lookups there go through it, so that what is read and what is renamed
-// stay one directory even if its path is made to lead elsewhere meanwhile.
-int DescriptorOfDirectoryBeingRead(const PathParts& parts);
-
 // `path` itself when it holds no backslash, else its POSIX form written into
 // `buffer`; null when the path is MAX_PATH bytes or longer.
 const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]);
 
 }  // namespace platform
 
-#endif  // KESTRIN_PLATFORM_POSIX_TEXT_H_
+#endif  // KESTRIN_PLATFORM_POSIX_NATIVE_PATH_H_

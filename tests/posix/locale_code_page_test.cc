@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/code_page.h"
+#include <utility>
+
 #include "platform/platform.h"
 #include "posix/locale_environment.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -74,9 +76,12 @@ TEST(CodePageTest, ReportsLeadByteRanges) {
     EXPECT_FALSE(ListsLeadByte(info, single)) << single;
   }
 
-  for (platform::UINT single : {1252u, 65001u}) {
+  const std::pair<platform::UINT, platform::UINT> without_lead_bytes[] = {
+      {1252, 1}, {65001, 4}};
+  for (const auto& [single, max_char_size] : without_lead_bytes) {
     ASSERT_TRUE(platform::GetCPInfo(single, &info));
     EXPECT_EQ(info.LeadByte[0], 0);
+    EXPECT_EQ(info.MaxCharSize, max_char_size) << single;
   }
   EXPECT_FALSE(platform::GetCPInfo(12345, &info));
 }

@@ -1,9 +1,10 @@
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "active_code_page.h"
 #include "fake_fixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(CodePageTest, BuiltInCodePagesAskNothing) {
     ResetFake();
     Fake().code_page = known;
     Fake().code_page_info_fails = true;
-    code_page::SetUp();
+    SetUpActiveCodePage();
     EXPECT_TRUE(code_page::IsLeadByte(0x81));
     EXPECT_TRUE(Fake().calls.empty());
   }
@@ -107,7 +108,7 @@ TEST_F(CodePageTest, OtherCodePagesAskThePlatform) {
     Fake().code_page = 20000;
     Fake().code_page_info = c.info;
     Fake().code_page_info_fails = c.fails;
-    code_page::SetUp();
+    SetUpActiveCodePage();
     EXPECT_EQ(LeadByteMap(), c.map);
     EXPECT_EQ(Fake().calls, std::vector<std::string>{"GetCPInfo 20000"});
   }

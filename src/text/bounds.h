@@ -1,0 +1,24 @@
+// The bounds and byte types of the program's own text: a path of at most 259
+// bytes and its zero end, a code page by its number, the lead-byte ranges of
+// a double-byte code page as bytes. The platform seam checks that its own
+// types agree with these.
+#ifndef KESTRIN_TEXT_BOUNDS_H_
+#define KESTRIN_TEXT_BOUNDS_H_
+
+namespace text {
+
+using Byte = unsigned char;
+using CodePage = unsigned int;
+
+// The bytes of a path, its zero end included.
+constexpr unsigned kMaxPath = 260;
+
+// The bytes of a list of lead-byte ranges: pairs of first and last byte,
+// zero after the last pair.
+constexpr unsigned kMaxLeadBytes = 12;
+
+}  // namespace text
+
+using PathText = char[text::kMaxPath];
+
+#endif  // KESTRIN_TEXT_BOUNDS_H_
