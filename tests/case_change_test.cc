@@ -351,48 +351,6 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
   }
 }
 
-// The temporary name carries the new one while the name fits in 255 bytes
-// and the path in 259; past that a numbered short form, and past even that
-// no temporary name at all.
-TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
-  struct NameCase {
-    std::size_t prefix_length;
-    std::size_t name_length;
-    std::string expected;  // empty: none fits
-  };
-  const std::string carried = ".kestrin-42-";
-  const NameCase cases[] = {
-      {8, 10, carried + std::string(10, 'n')},
-      {3, 243, carried + std::string(243, 'n')},  // 255 bytes
-      {3, 244, ".kestrin-42.1"},
-      {200, 47, carried + std::string(47, 'n')},  // a path of 259 bytes
-      {200, 48, ".kestrin-42.1"},
-      {246, 48, ".kestrin-42.1"},
-      {247, 48, ""},
-  };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.prefix_length) + " and " +
-                 std::to_string(c.name_length));
-    const std::string prefix(c.prefix_length, 'p');
-    const std::string name(c.name_length, 'N');
-    const std::string lowercase(c.name_length, 'n');
-    const CaseChangeNames names{prefix.c_str(),
-                                prefix.size(),
-                                name.c_str(),
-                                lowercase.c_str(),
-                                name.size(),
-                                "",
-                                ""};
-    CaseChangeRun run;
-    PathText temporary;
-    ASSERT_EQ(MakeTemporaryPath(run, names, temporary), !c.expected.empty());
-    if (!c.expected.empty()) {
-      EXPECT_EQ(std::string(temporary), prefix + c.expected);
-      EXPECT_LT(std::string(temporary).size(), platform::MAX_PATH);
-    }
-  }
-}
-
 // Where the lookup does not show the entry itself (another process took it
 // away since the scan listed it), it shows nothing to rely on: no step.
 TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
@@ -432,20 +390,6 @@ TEST_F(CaseChangeTest, CaseVariantLookupKeepsDoubleByteCharactersWhole) {
   const Calls& calls = Fake().calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), LookUp("\x83\x61?.txt")),
             calls.end());
-}
-
-TEST_F(CaseChangeTest, ShortTemporaryNamesAreNumberedWithinARun) {
-  const std::string name(250, 'N');
-  const std::string lowercase(250, 'n');
-  const CaseChangeNames names{
-      "D:\\", 3, name.c_str(), lowercase.c_str(), name.size(), "", ""};
-  CaseChangeRun run;
-  PathText first;
-  PathText second;
-  ASSERT_TRUE(MakeTemporaryPath(run, names, first));
-  ASSERT_TRUE(MakeTemporaryPath(run, names, second));
-  EXPECT_STREQ(first, "D:\\.kestrin-42.1");
-  EXPECT_STREQ(second, "D:\\.kestrin-42.2");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fake_fixture.h"
-#include "rename/case_change.h"
+#include "rename/entry_paths.h"
 #include "rename/lowercase_files.h"
 
 namespace {
@@ -82,13 +82,11 @@ TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
 TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
   for (const std::size_t length : {std::size_t{5}, std::size_t{250}}) {
     SCOPED_TRACE(length);
-    const std::string name(length, 'N');
     const std::string lowercase(length, 'n');
-    const CaseChangeNames names{
-        "D:\\", 3, name.c_str(), lowercase.c_str(), name.size(), "", ""};
-    CaseChangeRun run;
+    TemporaryNaming naming;
     PathText temporary;
-    ASSERT_TRUE(MakeTemporaryPath(run, names, temporary));
+    ASSERT_TRUE(MakeTemporaryPath(naming, {"D:\\", 3}, lowercase.c_str(),
+                                  lowercase.size(), temporary));
     const char* carried = "unset";
     ASSERT_TRUE(IsTemporaryName(temporary + 3, &carried));
     if (length == 5) {

@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/platform.h"
 #include "rename/case_change.h"
+#include "rename/entry_paths.h"
 #include "rename/path_text.h"
 #include "rename/search_pattern.h"
 
@@ -73,26 +74,12 @@ void ReportBetweenNames(const char* name, const char* carried) {
   }
 }
 
-// The directory that every entry's path begins with, measured once per scan.
-struct DirectoryPrefix {
-  const char* text;
-  std::size_t length;
-};
-
-bool BuildEntryPath(char* path, std::size_t size, const DirectoryPrefix& prefix,
-                    const char* name, std::size_t name_length) {
-  if (prefix.length + name_length >= size) return false;
-  std::memcpy(path, prefix.text, prefix.length);
-  std::memcpy(path + prefix.length, name, name_length + 1);
-  return true;
-}
-
 // Returns false for a plain file under a temporary name that is still
 // there (a name that a rename of this run held for a moment is not).
 bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
                            std::size_t length, const char* carried) {
   PathText path;
-  if (!BuildEntryPath(path, sizeof path, prefix, name, length) ||
+  if (!BuildEntryPath(prefix, name, length, path) ||
       !EntryBearsName(path, name)) {
     return true;
   }
@@ -117,6 +104,8 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
 
+  // Every name the search delivers fits here with its zero end.
+  static_assert(sizeof(PathText) >= sizeof record.cFileName);
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
   LowercaseAscii(lowercase_name);
@@ -124,15 +113,13 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
 
   PathText old_path;
   PathText new_path;
-  if (!BuildEntryPath(old_path, sizeof old_path, prefix, entry_name, length) ||
-      !BuildEntryPath(new_path, sizeof new_path, prefix, lowercase_name,
-                      length)) {
+  if (!BuildEntryPath(prefix, entry_name, length, old_path) ||
+      !BuildEntryPath(prefix, lowercase_name, length, new_path)) {
     ReportNotRenamed(entry_name);
     return false;
   }
-  const CaseChangeNames names{prefix.text,    prefix.length, entry_name,
-                              lowercase_name, length,        old_path,
-                              new_path};
+  const CaseChangeNames names{prefix,   entry_name, lowercase_name,
+                              length,   old_path,   new_path};
   PathText temporary_path;
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
