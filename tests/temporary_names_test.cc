@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "expected_lines.h"
 #include "fake_fixture.h"
 #include "rename/entry_paths.h"
 #include "rename/lowercase_files.h"
@@ -33,14 +34,12 @@ class TemporaryNameTest : public FakeFixture {};
 TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
   const LeftCase cases[] = {
       {".kestrin-4242-readme.txt", kHiddenFile, true,
-       ".kestrin-4242-readme.txt is a file between two names; it belongs "
-       "under readme.txt.\n"},
+       BetweenNamesLine(".kestrin-4242-readme.txt", "readme.txt")},
       // Windows does not mark a name that begins with a dot hidden.
       {".kestrin-7-a.txt", FILE_ATTRIBUTE_ARCHIVE, true,
-       ".kestrin-7-a.txt is a file between two names; it belongs under "
-       "a.txt.\n"},
+       BetweenNamesLine(".kestrin-7-a.txt", "a.txt")},
       {".kestrin-4242.1", kHiddenFile, true,
-       ".kestrin-4242.1 is a file between two names.\n"},
+       BetweenNamesLine(".kestrin-4242.1", "")},
       // The run's own, or another live run's, gone by the time it is met.
       {".kestrin-42-readme.txt", kHiddenFile, false, ""},
       {".kestrin-4242-dir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN,

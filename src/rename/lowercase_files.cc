@@ -1,6 +1,5 @@
 #include "rename/lowercase_files.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -8,34 +7,10 @@
 #include "rename/case_change.h"
 #include "rename/entry_paths.h"
 #include "rename/path_text.h"
+#include "rename/report_lines.h"
 #include "rename/search_pattern.h"
 
 namespace {
-
-// Standard error is unbuffered; what standard output holds goes first, so
-// that the two keep their order where they share a file. A failed write is
-// reported nowhere.
-void ReportOnStandardError(const char* first, const char* second,
-                           const char* third, const char* fourth = "",
-                           const char* fifth = "") {
-  (void)std::fflush(stdout);
-  (void)std::fprintf(stderr, "%s%s%s%s%s.\n", first, second, third, fourth,
-                     fifth);
-}
-
-// Also names a search pattern, when the scan broke off.
-void ReportNotRenamed(const char* entry_name) {
-  ReportOnStandardError("Unable to lowercase ", entry_name, "");
-}
-
-void ReportLeftUnder(const char* entry_name, const char* temporary_name) {
-  ReportOnStandardError(entry_name, " is now named ", temporary_name);
-}
-
-void ReportUnderTwoNames(const char* entry_name, const char* one,
-                         const char* other) {
-  ReportOnStandardError(entry_name, " is now named ", one, " and ", other);
-}
 
 // The line that says where a file is that did not get its new name alone.
 void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
@@ -65,15 +40,6 @@ constexpr unsigned kNotPlainFile =
 // A file under a temporary name: a run ended by SIGKILL or a power cut
 // left it, or another run is moving it now. It is never touched, since the
 // run that made it may still be at work; the line says where it belongs.
-void ReportBetweenNames(const char* name, const char* carried) {
-  if (carried == nullptr) {
-    ReportOnStandardError(name, " is a file between two names", "");
-  } else {
-    ReportOnStandardError(
-        name, " is a file between two names; it belongs under ", carried);
-  }
-}
-
 // Returns false for a plain file under a temporary name that is still
 // there (a name that a rename of this run held for a moment is not).
 bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
@@ -150,7 +116,7 @@ int LowercaseFiles(const char* file_spec) {
   } while (platform::FindNextFileA(search, &record));
   // The scan that breaks off leaves the files after it unseen.
   if (platform::GetLastError() != platform::ERROR_NO_MORE_FILES) {
-    ReportNotRenamed(search_pattern);
+    ReportScanBrokeOff(search_pattern);
     every_file_renamed = false;
   }
   platform::FindClose(search);
