@@ -146,7 +146,8 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     return Fail(ERROR_ACCESS_DENIED);
   }
   if (g_fake.disk.in_use) {
-    const DWORD error = g_fake.disk.Move(existing_path, new_path, FaultOf(move));
+    const DWORD error =
+        g_fake.disk.Move(existing_path, new_path, FaultOf(move));
     return error == 0 ? 1 : Fail(error);
   }
   g_fake.renamed_to.insert(new_path);

@@ -49,7 +49,8 @@ class Kestrin:
     def lines_of(err):
         """Standard error cut into its failure lines, sorted: the order of
         entries is the platform's, and a name may hold a line feed."""
-        return sorted(part for part in re.split(b"(?=" + lines.NOT_RENAMED + b")", err)
+        starts = b"(?=" + lines.NOT_RENAMED + b")"
+        return sorted(part for part in re.split(starts, err)
                       if part)
 
     def failure_line(self, name):
