@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_lines.h"
 #include "fake_fixture.h"
 #include "rename/lowercase_files.h"
 
@@ -113,7 +114,7 @@ const PolicyCase kPolicyCases[] = {
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("A.TXT"),
       "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"b.txt", "b"}},
-     "Unable to lowercase A.TXT.\n",
+     NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
     {"a first rename that fails for another cause decides nothing",
      true,
@@ -124,7 +125,7 @@ const PolicyCase kPolicyCases[] = {
       Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose", "Hold",
       Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
      {{"A.TXT", "a"}, {"b.txt", "b"}},
-     "Unable to lowercase A.TXT.\n",
+     NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
     {"the step to the temporary name fails: the old name stays",
      true,
@@ -134,7 +135,7 @@ const PolicyCase kPolicyCases[] = {
      ThenB({"Hold", Move("B.TXT", kTemporaryB), LookUp("B.TXT"), "FindClose",
             "Release"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
-     "Unable to lowercase B.TXT.\n",
+     NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed},
     {"the step to the new name fails: the file goes back",
      true,
@@ -145,7 +146,7 @@ const PolicyCase kPolicyCases[] = {
             LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
             "Release"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
-     "Unable to lowercase B.TXT.\n",
+     NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed},
     {"the step back fails too: the output says where the file is",
      true,
@@ -156,7 +157,7 @@ const PolicyCase kPolicyCases[] = {
             LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
             LookUp(kTemporaryB), "FindClose", "Release"}),
      {{"a.txt", "a"}, {kTemporaryB, "b"}},
-     "Unable to lowercase B.TXT.\nB.TXT is now named " + kTemporaryB + ".\n",
+     NotRenamedLine("B.TXT") + LeftUnderLine("B.TXT", kTemporaryB),
      kSomeFileNotRenamed},
     {"the first file's own change fails after the decision: it goes back",
      true,
@@ -167,7 +168,7 @@ const PolicyCase kPolicyCases[] = {
       Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
       LookUp(kTemporaryA), "FindClose", Move(kTemporaryA, "A.TXT"), "Release"},
      {{"A.TXT", "a"}},
-     "Unable to lowercase A.TXT.\n",
+     NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
     {"a case-only rename refused as \"file exists\" (80): still two renames",
      true,
@@ -225,7 +226,7 @@ const PolicyCase kPolicyCases[] = {
             LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
             LookUp(kTemporaryB), LookUp("B.TXT"), "FindClose", "Release"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
-     "Unable to lowercase B.TXT.\n",
+     NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed,
      {5}},
     {"a direct change leaves both names: the line says so",
@@ -236,7 +237,7 @@ const PolicyCase kPolicyCases[] = {
      {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "b"}},
-     "Unable to lowercase B.TXT.\nB.TXT is now named B.TXT and b.txt.\n",
+     NotRenamedLine("B.TXT") + UnderTwoNamesLine("B.TXT", "B.TXT", "b.txt"),
      kSomeFileNotRenamed,
      {},
      {1}},
@@ -247,8 +248,8 @@ const PolicyCase kPolicyCases[] = {
      {},
      ThenB({"Hold", Move("B.TXT", kTemporaryB), "Release"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}, {kTemporaryB, "b"}},
-     "Unable to lowercase B.TXT.\nB.TXT is now named B.TXT and " + kTemporaryB +
-         ".\n",
+     NotRenamedLine("B.TXT") +
+         UnderTwoNamesLine("B.TXT", "B.TXT", kTemporaryB),
      kSomeFileNotRenamed,
      {},
      {3}},
@@ -260,8 +261,8 @@ const PolicyCase kPolicyCases[] = {
      ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
             "Release"}),
      {{"a.txt", "a"}, {kTemporaryB, "b"}, {"b.txt", "b"}},
-     "Unable to lowercase B.TXT.\nB.TXT is now named " + kTemporaryB +
-         " and b.txt.\n",
+     NotRenamedLine("B.TXT") +
+         UnderTwoNamesLine("B.TXT", kTemporaryB, "b.txt"),
      kSomeFileNotRenamed,
      {},
      {4}},
@@ -275,7 +276,7 @@ const PolicyCase kPolicyCases[] = {
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose"},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
-     "Unable to lowercase B.TXT.\n",
+     NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed},
     {"Wine: a twin in a third case keeps both files, each from its first "
      "step",
@@ -288,7 +289,7 @@ const PolicyCase kPolicyCases[] = {
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
       LookUp("?.txt"), "FindClose"},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
-     "Unable to lowercase B.TXT.\nUnable to lowercase b.Txt.\n",
+     NotRenamedLine("B.TXT") + NotRenamedLine("b.Txt"),
      kSomeFileNotRenamed},
     {"Wine: the first case change meets a twin; the road is chosen all the "
      "same, and the file keeps its name",
@@ -301,7 +302,7 @@ const PolicyCase kPolicyCases[] = {
       "FindClose", "Hold", Move("c.TXT", ".kestrin-42-c.txt"),
       Move(".kestrin-42-c.txt", "c.txt"), "Release"},
      {{"B.TXT", "b"}, {"b.Txt", "twin"}, {"c.txt", "c"}},
-     "Unable to lowercase B.TXT.\nUnable to lowercase b.Txt.\n",
+     NotRenamedLine("B.TXT") + NotRenamedLine("b.Txt"),
      kSomeFileNotRenamed},
     {"Wine: a name that holds a wildcard cannot be looked up for itself "
      "alone, so no step is made (on Win32 its `?` is a character that the "
@@ -314,7 +315,7 @@ const PolicyCase kPolicyCases[] = {
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release"},
      {{"a.txt", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
-     "Unable to lowercase Q?.TXT.\nUnable to lowercase S*.TXT.\n",
+     NotRenamedLine("Q?.TXT") + NotRenamedLine("S*.TXT"),
      kSomeFileNotRenamed},
 };
 
@@ -351,48 +352,6 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
   }
 }
 
-// The temporary name carries the new one while the name fits in 255 bytes
-// and the path in 259; past that a numbered short form, and past even that
-// no temporary name at all.
-TEST_F(CaseChangeTest, TemporaryNameCarriesTheNewNameWhereItFits) {
-  struct NameCase {
-    std::size_t prefix_length;
-    std::size_t name_length;
-    std::string expected;  // empty: none fits
-  };
-  const std::string carried = ".kestrin-42-";
-  const NameCase cases[] = {
-      {8, 10, carried + std::string(10, 'n')},
-      {3, 243, carried + std::string(243, 'n')},  // 255 bytes
-      {3, 244, ".kestrin-42.1"},
-      {200, 47, carried + std::string(47, 'n')},  // a path of 259 bytes
-      {200, 48, ".kestrin-42.1"},
-      {246, 48, ".kestrin-42.1"},
-      {247, 48, ""},
-  };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.prefix_length) + " and " +
-                 std::to_string(c.name_length));
-    const std::string prefix(c.prefix_length, 'p');
-    const std::string name(c.name_length, 'N');
-    const std::string lowercase(c.name_length, 'n');
-    const CaseChangeNames names{prefix.c_str(),
-                                prefix.size(),
-                                name.c_str(),
-                                lowercase.c_str(),
-                                name.size(),
-                                "",
-                                ""};
-    CaseChangeRun run;
-    PathText temporary;
-    ASSERT_EQ(MakeTemporaryPath(run, names, temporary), !c.expected.empty());
-    if (!c.expected.empty()) {
-      EXPECT_EQ(std::string(temporary), prefix + c.expected);
-      EXPECT_LT(std::string(temporary).size(), platform::MAX_PATH);
-    }
-  }
-}
-
 // Where the lookup does not show the entry itself (another process took it
 // away since the scan listed it), it shows nothing to rely on: no step.
 TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
@@ -408,7 +367,7 @@ TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Unable to lowercase B.TXT.\n");
+            NotRenamedLine("B.TXT"));
 
   EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}}));
   const Calls& calls = Fake().calls;
@@ -432,20 +391,6 @@ TEST_F(CaseChangeTest, CaseVariantLookupKeepsDoubleByteCharactersWhole) {
   const Calls& calls = Fake().calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), LookUp("\x83\x61?.txt")),
             calls.end());
-}
-
-TEST_F(CaseChangeTest, ShortTemporaryNamesAreNumberedWithinARun) {
-  const std::string name(250, 'N');
-  const std::string lowercase(250, 'n');
-  const CaseChangeNames names{
-      "D:\\", 3, name.c_str(), lowercase.c_str(), name.size(), "", ""};
-  CaseChangeRun run;
-  PathText first;
-  PathText second;
-  ASSERT_TRUE(MakeTemporaryPath(run, names, first));
-  ASSERT_TRUE(MakeTemporaryPath(run, names, second));
-  EXPECT_STREQ(first, "D:\\.kestrin-42.1");
-  EXPECT_STREQ(second, "D:\\.kestrin-42.2");
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ FakePlatform g_fake;
 int g_search_token;  // the address stands for the one open search
 int g_lookup_token;  // and this one for a search without wildcards on disk
 
-constexpr char kDiskDirectory[] = "D:\\work\\";
-
 platform::HANDLE SearchHandle() { return &g_search_token; }
 platform::HANDLE LookupHandle() { return &g_lookup_token; }
 
@@ -51,115 +49,36 @@ bool Deliver(platform::WIN32_FIND_DATAA* record) {
   return true;
 }
 
-std::string Folded(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
-// The name on disk that `name` finds: itself, or where the disk ignores
-// case, another that differs only in case. Empty when none.
-std::string NameOnDisk(const std::string& name, bool ignoring_case) {
-  if (g_fake.disk.files.count(name) != 0) return name;
-  if (!ignoring_case) return "";
-  for (const auto& file : g_fake.disk.files) {
-    if (Folded(file.first) == Folded(name)) return file.first;
-  }
-  return "";
-}
-
-bool OnDisk(const std::string& path, std::string* name) {
-  if (path.rfind(kDiskDirectory, 0) != 0) return false;
-  *name = path.substr(sizeof kDiskDirectory - 1);
-  return true;
-}
-
 platform::BOOL Fail(platform::DWORD error) {
   g_fake.last_error = error;
   return 0;
 }
 
-platform::BOOL MoveOnDisk(const std::string& from_path,
-                          const std::string& to_path) {
-  FakeDisk& disk = g_fake.disk;
-  std::string from;
-  std::string to;
-  if (!OnDisk(from_path, &from) || !OnDisk(to_path, &to)) {
-    return Fail(platform::ERROR_PATH_NOT_FOUND);
-  }
-  const std::string source = NameOnDisk(from, disk.ignores_case);
-  if (source.empty()) return Fail(platform::ERROR_FILE_NOT_FOUND);
-  const std::string taken = NameOnDisk(to, disk.ignores_case);
-  if (taken == source && taken != to) {
-    if (disk.case_only == CaseOnlyRename::kRefusesAsTaken) {
-      return Fail(disk.taken_error);
-    }
-    if (disk.case_only == CaseOnlyRename::kReportsButKeepsOldName) return 1;
-  } else if (!taken.empty()) {
-    return Fail(disk.taken_error);
-  }
-  const int move = g_fake.moves - 1;
-  const std::string contents = disk.files[source];
-  disk.files[to] = contents;
+MoveFault FaultOf(int move) {
   if (g_fake.moves_keeping_both_names.count(move) != 0) {
-    return Fail(platform::ERROR_KEPT_BOTH_NAMES);
+    return MoveFault::kKeepsBothNames;
   }
-  disk.files.erase(source);
-  if (g_fake.lost_replies.count(move) != 0) {
-    return Fail(platform::ERROR_GEN_FAILURE);
-  }
-  return 1;
+  return g_fake.lost_replies.count(move) != 0 ? MoveFault::kLosesItsReply
+                                              : MoveFault::kNone;
 }
 
-// `?` is any one character; every other byte matches itself, in either case.
-bool Matches(const std::string& pattern, const std::string& name) {
-  const std::string folded_pattern = Folded(pattern);
-  const std::string folded_name = Folded(name);
-  if (folded_pattern.size() != folded_name.size()) return false;
-  for (std::size_t i = 0; i < folded_name.size(); ++i) {
-    if (folded_pattern[i] != '?' && folded_pattern[i] != folded_name[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Every name on disk that the pattern matches, the first in the record.
-platform::HANDLE LookUpAll(const std::string& pattern,
-                           platform::WIN32_FIND_DATAA* record) {
-  g_fake.looked_up.clear();
-  for (const auto& file : g_fake.disk.files) {
-    if (Matches(pattern, file.first)) g_fake.looked_up.push_back(file.first);
-  }
-  if (g_fake.looked_up.empty()) {
-    g_fake.last_error = platform::ERROR_FILE_NOT_FOUND;
-    return platform::INVALID_HANDLE_VALUE;
-  }
-  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, g_fake.looked_up.front());
-  g_fake.looked_up.erase(g_fake.looked_up.begin());
-  return LookupHandle();
-}
-
-// Whatever the disk's own rule, a lookup finds a name in another case, as
-// the Win32 matching does.
+// A search made while the scan is open: on the disk, or without one, of the
+// new names that renames gave.
 platform::HANDLE LookUp(const char* pattern,
                         platform::WIN32_FIND_DATAA* record) {
-  std::string found;
-  if (!g_fake.disk.in_use) {
-    const std::string path = pattern;
-    if (g_fake.renamed_to.count(path) != 0) {
-      found = path.substr(path.rfind('\\') + 1);
-    }
-  } else if (std::string name; OnDisk(pattern, &name)) {
-    if (name.find('?') != std::string::npos) return LookUpAll(name, record);
-    found = NameOnDisk(name, true);
+  std::vector<std::string> found;
+  const std::string path = pattern;
+  if (g_fake.disk.in_use) {
+    found = g_fake.disk.LookUp(path);
+  } else if (g_fake.renamed_to.count(path) != 0) {
+    found.push_back(path.substr(path.rfind('\\') + 1));
   }
   if (found.empty()) {
     g_fake.last_error = platform::ERROR_FILE_NOT_FOUND;
     return platform::INVALID_HANDLE_VALUE;
   }
-  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found);
+  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found.front());
+  g_fake.looked_up.assign(found.begin() + 1, found.end());
   return LookupHandle();
 }
 
@@ -226,7 +145,11 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
       g_fake.failing_moves.count(move)) {
     return Fail(ERROR_ACCESS_DENIED);
   }
-  if (g_fake.disk.in_use) return MoveOnDisk(existing_path, new_path);
+  if (g_fake.disk.in_use) {
+    const DWORD error =
+        g_fake.disk.Move(existing_path, new_path, FaultOf(move));
+    return error == 0 ? 1 : Fail(error);
+  }
   g_fake.renamed_to.insert(new_path);
   return 1;
 }

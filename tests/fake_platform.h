@@ -1,5 +1,6 @@
 // A scripted stand-in for the platform calls that logs every call, in the
-// way the program made it, so that tests can check the exact order.
+// way the program made it, so that tests can check the exact order. What
+// the calls do to files is the disk's (fake_disk.h).
 #ifndef KESTRIN_TESTS_FAKE_PLATFORM_H_
 #define KESTRIN_TESTS_FAKE_PLATFORM_H_
 
@@ -8,33 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_disk.h"
 #include "platform/platform.h"
 
 struct FakeEntry {
   platform::DWORD attributes;
   std::string name;
-};
-
-// How a platform treats a rename whose new name differs from the old one
-// only in case, on a file system that ignores case.
-enum class CaseOnlyRename {
-  kMakes,                  // Windows on NTFS or FAT
-  kRefusesAsTaken,         // the POSIX stand-in: the new name finds the file
-  kReportsButKeepsOldName  // Wine 8
-};
-
-// The files of the one directory D:\work\, for the renames to act on. A
-// search made while the scan is open looks here, the way Win32 does: the
-// entry of exactly that name where there is one, else one that matches it
-// without regard to case; a name with a `?` lists every name it matches.
-struct FakeDisk {
-  bool in_use = false;
-  std::map<std::string, std::string> files;  // name, contents
-  bool ignores_case = false;
-  CaseOnlyRename case_only = CaseOnlyRename::kMakes;
-  // What a rename onto a taken name fails with: Windows gives 183 or, on
-  // some file systems, 80.
-  platform::DWORD taken_error = platform::ERROR_ALREADY_EXISTS;
 };
 
 struct FakePlatform {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_lines.h"
 #include "fake_fixture.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(LowercaseFilesTest, FailedRenameIsReportedAndTheScanGoesOn) {
                     {FILE_ATTRIBUTE_ARCHIVE, "C.TXT"}};
   Fake().moves_failing = {"D:\\work\\A.TXT", "D:\\work\\C.TXT"};
   EXPECT_EQ(Run("*.TXT"), kSomeFileNotRenamed);
-  EXPECT_EQ(errors_, "Unable to lowercase A.TXT.\nUnable to lowercase C.TXT.\n");
+  EXPECT_EQ(errors_, NotRenamedLine("A.TXT") + NotRenamedLine("C.TXT"));
   EXPECT_EQ(Fake().calls.back(), "FindClose");
   // A move and a next each, the lookup after the first rename made, and
   // after each failed one a lookup of its old name and of its new one, to
@@ -157,9 +158,9 @@ TEST_F(LowercaseFilesTest, ScanThatBreaksOffIsAFailure) {
   const EndCase cases[] = {
       {platform::ERROR_NO_MORE_FILES, kEveryFileRenamed, ""},
       {platform::ERROR_GEN_FAILURE, kSomeFileNotRenamed,
-       "Unable to lowercase D:\\work\\*.\n"},
+       ScanBrokeOffLine("D:\\work\\*")},
       {platform::ERROR_ACCESS_DENIED, kSomeFileNotRenamed,
-       "Unable to lowercase D:\\work\\*.\n"},
+       ScanBrokeOffLine("D:\\work\\*")},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.error);
@@ -203,7 +204,7 @@ TEST_F(LowercaseFilesTest, PathsMustFitIn259Bytes) {
   Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, fits},
                     {FILE_ATTRIBUTE_ARCHIVE, too_long}};
   EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
-  EXPECT_EQ(errors_, "Unable to lowercase " + too_long + ".\n");
+  EXPECT_EQ(errors_, NotRenamedLine(too_long));
   EXPECT_EQ(Fake().calls.at(2), "MoveFileA " + directory + fits + " " +
                                     directory + std::string(fits.size(), 'f'));
   EXPECT_EQ(Fake().calls.size(), 8u);  // with the lookup after the first
@@ -263,7 +264,7 @@ TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
     }
     Fake().moves_failing = {"D:\\work\\" + names[failing]};
     EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
-    EXPECT_EQ(errors_, "Unable to lowercase " + names[failing] + ".\n");
+    EXPECT_EQ(errors_, NotRenamedLine(names[failing]));
 
     Calls expected = {"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*"};
     bool looked_up = false;
@@ -296,8 +297,8 @@ TEST_F(LowercaseFilesTest, NextFailingInTheMiddleKeepsEarlierFailures) {
   Fake().find_next_error = platform::ERROR_GEN_FAILURE;
   EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
   EXPECT_EQ(errors_,
-            "Unable to lowercase A.\nUnable to lowercase B.\n"
-            "Unable to lowercase D:\\work\\*.\n");
+            NotRenamedLine("A") + NotRenamedLine("B") +
+                ScanBrokeOffLine("D:\\work\\*"));
   EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "FindClose"),
             1);
   EXPECT_EQ(Fake().calls.back(), "FindClose");

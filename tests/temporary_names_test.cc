@@ -7,8 +7,9 @@
 #include <map>
 #include <string>
 
+#include "expected_lines.h"
 #include "fake_fixture.h"
-#include "rename/case_change.h"
+#include "rename/entry_paths.h"
 #include "rename/lowercase_files.h"
 
 namespace {
@@ -33,14 +34,12 @@ class TemporaryNameTest : public FakeFixture {};
 TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
   const LeftCase cases[] = {
       {".kestrin-4242-readme.txt", kHiddenFile, true,
-       ".kestrin-4242-readme.txt is a file between two names; it belongs "
-       "under readme.txt.\n"},
+       BetweenNamesLine(".kestrin-4242-readme.txt", "readme.txt")},
       // Windows does not mark a name that begins with a dot hidden.
       {".kestrin-7-a.txt", FILE_ATTRIBUTE_ARCHIVE, true,
-       ".kestrin-7-a.txt is a file between two names; it belongs under "
-       "a.txt.\n"},
+       BetweenNamesLine(".kestrin-7-a.txt", "a.txt")},
       {".kestrin-4242.1", kHiddenFile, true,
-       ".kestrin-4242.1 is a file between two names.\n"},
+       BetweenNamesLine(".kestrin-4242.1", "")},
       // The run's own, or another live run's, gone by the time it is met.
       {".kestrin-42-readme.txt", kHiddenFile, false, ""},
       {".kestrin-4242-dir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN,
@@ -82,13 +81,11 @@ TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
 TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
   for (const std::size_t length : {std::size_t{5}, std::size_t{250}}) {
     SCOPED_TRACE(length);
-    const std::string name(length, 'N');
     const std::string lowercase(length, 'n');
-    const CaseChangeNames names{
-        "D:\\", 3, name.c_str(), lowercase.c_str(), name.size(), "", ""};
-    CaseChangeRun run;
+    TemporaryNaming naming;
     PathText temporary;
-    ASSERT_TRUE(MakeTemporaryPath(run, names, temporary));
+    ASSERT_TRUE(MakeTemporaryPath(naming, {"D:\\", 3}, lowercase.c_str(),
+                                  lowercase.size(), temporary));
     const char* carried = "unset";
     ASSERT_TRUE(IsTemporaryName(temporary + 3, &carried));
     if (length == 5) {

@@ -7,21 +7,6 @@
 
 namespace {
 
-constexpr char kTemporaryPrefix[] = ".kestrin-";
-constexpr std::size_t kLongestComponent = 255;
-
-// Appends `value` in decimal at `out`; returns the end.
-char* AppendDecimal(char* out, unsigned long value) {
-  char digits[24];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
-
 // The name that a search of `path` finds, which is the entry of exactly that
 // name where there is one. False when the search finds nothing.
 bool NameFoundAt(const char* path, platform::WIN32_FIND_DATAA& record) {
@@ -91,28 +76,6 @@ CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
   return CaseChangeResult::kNotChanged;
 }
 
-// The new name with its first letter made a `?`: the one lookup that lists
-// every entry whose name differs from the new name only in case. A name
-// that holds a wildcard already cannot be looked up for itself alone: on
-// Win32 a `?` there stands for a character the code page cannot carry.
-bool MakeCaseVariantPattern(const CaseChangeNames& names, PathText& pattern) {
-  if (names.prefix_length + names.name_length >= platform::MAX_PATH) {
-    return false;
-  }
-  char* name = pattern + names.prefix_length;
-  std::memcpy(pattern, names.directory_prefix, names.prefix_length);
-  std::memcpy(name, names.lowercase_name, names.name_length + 1);
-  char* letter = nullptr;
-  for (char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (code_page::CharacterBytes(p) == 2) continue;
-    if (*p == '?' || *p == '*') return false;
-    if (letter == nullptr && *p >= 'a' && *p <= 'z') letter = p;
-  }
-  if (letter == nullptr) return false;
-  *letter = '?';
-  return true;
-}
-
 // Where case variants coexist, a twin of the new name would take the step
 // on, and one of the old name the step back: the file would stay under its
 // temporary name. So no step is made unless the lookup shows, read to its
@@ -121,7 +84,10 @@ bool MakeCaseVariantPattern(const CaseChangeNames& names, PathText& pattern) {
 bool TwinMayExist(const CaseChangeRun& run, const CaseChangeNames& names) {
   if (!run.case_variants_coexist) return false;
   PathText pattern;
-  if (!MakeCaseVariantPattern(names, pattern)) return true;
+  if (!BuildCaseVariantPattern(names.prefix, names.lowercase_name,
+                               names.name_length, pattern)) {
+    return true;
+  }
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE search = platform::FindFirstFileA(pattern, &record);
   if (search == platform::INVALID_HANDLE_VALUE) return true;
@@ -146,10 +112,12 @@ CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
                                             const CaseChangeNames& names,
                                             PathText& temporary_path) {
   if (TwinMayExist(run, names)) return CaseChangeResult::kNotChanged;
-  if (!MakeTemporaryPath(run, names, temporary_path)) {
+  if (!MakeTemporaryPath(run.temporary_naming, names.prefix,
+                         names.lowercase_name, names.name_length,
+                         temporary_path)) {
     return CaseChangeResult::kNotChanged;
   }
-  const char* temporary_name = temporary_path + names.prefix_length;
+  const char* temporary_name = temporary_path + names.prefix.length;
   platform::HoldTerminationRequests();
   CaseChangeResult result = CaseChangeResult::kNotChanged;
   const Step first =
@@ -194,48 +162,6 @@ CaseChangeResult DecideFromFirstChange(CaseChangeRun& run,
 }
 
 }  // namespace
-
-bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
-                       PathText& temporary_path) {
-  if (run.process_id == 0) run.process_id = platform::GetCurrentProcessId();
-  char name[kLongestComponent + 1];
-  std::memcpy(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
-  char* end = AppendDecimal(name + sizeof kTemporaryPrefix - 1, run.process_id);
-  const auto stem = static_cast<std::size_t>(end - name);
-  const bool carries_new_name =
-      stem + 1 + names.name_length <= kLongestComponent &&
-      names.prefix_length + stem + 1 + names.name_length < platform::MAX_PATH;
-  if (carries_new_name) {
-    *end++ = '-';
-    std::memcpy(end, names.lowercase_name, names.name_length);
-    end += names.name_length;
-  } else {
-    *end++ = '.';
-    end = AppendDecimal(end, ++run.short_temporary_names);
-  }
-  *end = '\0';
-  const auto length = static_cast<std::size_t>(end - name);
-  if (names.prefix_length + length >= platform::MAX_PATH) return false;
-  std::memcpy(temporary_path, names.directory_prefix, names.prefix_length);
-  std::memcpy(temporary_path + names.prefix_length, name, length + 1);
-  return true;
-}
-
-bool IsTemporaryName(const char* name, const char** carried) {
-  if (std::strncmp(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) {
-    return false;
-  }
-  const char* digits = name + sizeof kTemporaryPrefix - 1;
-  const std::size_t process_id = std::strspn(digits, "0123456789");
-  const char* rest = digits + process_id + 1;
-  if (process_id == 0 || *rest == '\0') return false;
-  *carried = nullptr;
-  if (rest[-1] == '-') {
-    *carried = rest;
-    return true;
-  }
-  return rest[-1] == '.' && rest[std::strspn(rest, "0123456789")] == '\0';
-}
 
 bool EntryBearsName(const char* path, const char* name) {
   return FoundNameIs(path, name);

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "text/bounds.h"
+#include "rename/entry_paths.h"
 
 enum class CaseChangeWay { kUndecided, kDirect, kThroughTemporaryName };
 
@@ -21,15 +21,13 @@ struct CaseChangeRun {
   // keeps it (Wine over ext4): two entries may differ only in case, and a
   // rename onto either name lands on whichever the platform finds first.
   bool case_variants_coexist = false;
-  unsigned long process_id = 0;  // read when the first temporary name is made
-  unsigned long short_temporary_names = 0;
+  TemporaryNaming temporary_naming;
 };
 
 // One entry's names, and the two paths that the directory prefix makes of
 // them.
 struct CaseChangeNames {
-  const char* directory_prefix;
-  std::size_t prefix_length;
+  DirectoryPrefix prefix;
   const char* name;
   const char* lowercase_name;
   std::size_t name_length;
@@ -47,17 +45,6 @@ enum class CaseChangeResult {
   kUnderOldAndTemporaryNames,
   kUnderTemporaryAndNewNames
 };
-
-// The path of the entry's temporary name: a hidden name without capitals,
-// which no scan renames, that carries the name the file is to bear wherever
-// that fits in 255 bytes and in the path, as ".kestrin-PID-NAME"; else
-// ".kestrin-PID.N". False when not even that fits.
-bool MakeTemporaryPath(CaseChangeRun& run, const CaseChangeNames& names,
-                       PathText& temporary_path);
-
-// Whether `name` has the form of a temporary name: ".kestrin-PID-NAME",
-// with `carried` set to NAME, or ".kestrin-PID.N", with `carried` null.
-bool IsTemporaryName(const char* name, const char** carried);
 
 // Whether a search of `path` finds the entry `name` itself.
 bool EntryBearsName(const char* path, const char* name);

@@ -1,40 +1,16 @@
 #include "rename/lowercase_files.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "rename/case_change.h"
+#include "rename/entry_paths.h"
 #include "rename/path_text.h"
+#include "rename/report_lines.h"
 #include "rename/search_pattern.h"
 #include "text/code_page.h"
 
 namespace {
-
-// Standard error is unbuffered; what standard output holds goes first, so
-// that the two keep their order where they share a file. A failed write is
-// reported nowhere.
-void ReportOnStandardError(const char* first, const char* second,
-                           const char* third, const char* fourth = "",
-                           const char* fifth = "") {
-  (void)std::fflush(stdout);
-  (void)std::fprintf(stderr, "%s%s%s%s%s.\n", first, second, third, fourth,
-                     fifth);
-}
-
-// Also names a search pattern, when the scan broke off.
-void ReportNotRenamed(const char* entry_name) {
-  ReportOnStandardError("Unable to lowercase ", entry_name, "");
-}
-
-void ReportLeftUnder(const char* entry_name, const char* temporary_name) {
-  ReportOnStandardError(entry_name, " is now named ", temporary_name);
-}
-
-void ReportUnderTwoNames(const char* entry_name, const char* one,
-                         const char* other) {
-  ReportOnStandardError(entry_name, " is now named ", one, " and ", other);
-}
 
 // The line that says where a file is that did not get its new name alone.
 void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
@@ -64,35 +40,12 @@ constexpr unsigned kNotPlainFile =
 // A file under a temporary name: a run ended by SIGKILL or a power cut
 // left it, or another run is moving it now. It is never touched, since the
 // run that made it may still be at work; the line says where it belongs.
-void ReportBetweenNames(const char* name, const char* carried) {
-  if (carried == nullptr) {
-    ReportOnStandardError(name, " is a file between two names", "");
-  } else {
-    ReportOnStandardError(
-        name, " is a file between two names; it belongs under ", carried);
-  }
-}
-
-// The directory that every entry's path begins with, measured once per scan.
-struct DirectoryPrefix {
-  const char* text;
-  std::size_t length;
-};
-
-bool BuildEntryPath(char* path, std::size_t size, const DirectoryPrefix& prefix,
-                    const char* name, std::size_t name_length) {
-  if (prefix.length + name_length >= size) return false;
-  std::memcpy(path, prefix.text, prefix.length);
-  std::memcpy(path + prefix.length, name, name_length + 1);
-  return true;
-}
-
 // Returns false for a plain file under a temporary name that is still
 // there (a name that a rename of this run held for a moment is not).
 bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
                            std::size_t length, const char* carried) {
   PathText path;
-  if (!BuildEntryPath(path, sizeof path, prefix, name, length) ||
+  if (!BuildEntryPath(prefix, name, length, path) ||
       !EntryBearsName(path, name)) {
     return true;
   }
@@ -117,6 +70,8 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
 
+  // Every name the search delivers fits here with its zero end.
+  static_assert(sizeof(PathText) >= sizeof record.cFileName);
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
   LowercaseAscii(lowercase_name);
@@ -124,15 +79,13 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
 
   PathText old_path;
   PathText new_path;
-  if (!BuildEntryPath(old_path, sizeof old_path, prefix, entry_name, length) ||
-      !BuildEntryPath(new_path, sizeof new_path, prefix, lowercase_name,
-                      length)) {
+  if (!BuildEntryPath(prefix, entry_name, length, old_path) ||
+      !BuildEntryPath(prefix, lowercase_name, length, new_path)) {
     ReportNotRenamed(entry_name);
     return false;
   }
-  const CaseChangeNames names{prefix.text,    prefix.length, entry_name,
-                              lowercase_name, length,        old_path,
-                              new_path};
+  const CaseChangeNames names{prefix,   entry_name, lowercase_name,
+                              length,   old_path,   new_path};
   PathText temporary_path;
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
@@ -163,7 +116,7 @@ int LowercaseFiles(const char* file_spec) {
   } while (platform::FindNextFileA(search, &record));
   // The scan that breaks off leaves the files after it unseen.
   if (platform::GetLastError() != platform::ERROR_NO_MORE_FILES) {
-    ReportNotRenamed(search_pattern);
+    ReportScanBrokeOff(search_pattern);
     every_file_renamed = false;
   }
   platform::FindClose(search);

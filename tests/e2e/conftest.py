@@ -9,6 +9,8 @@ import time
 
 import pytest
 
+import lines
+
 
 def pytest_addoption(parser):
     parser.addoption("--kestrin", required=True, help="the program under test")
@@ -47,7 +49,8 @@ class Kestrin:
     def lines_of(err):
         """Standard error cut into its failure lines, sorted: the order of
         entries is the platform's, and a name may hold a line feed."""
-        return sorted(part for part in re.split(b"(?=Unable to lowercase )", err)
+        starts = b"(?=" + lines.NOT_RENAMED + b")"
+        return sorted(part for part in re.split(starts, err)
                       if part)
 
     def failure_line(self, name):
@@ -55,7 +58,7 @@ class Kestrin:
         name is in the ANSI code page, 1252 for LANG=C.UTF-8."""
         if self.is_wine:
             name = name.decode("utf-8").encode("cp1252")
-        return b"Unable to lowercase " + name + b"." + self.line_end
+        return lines.not_renamed(name) + self.line_end
 
 
 @pytest.fixture(scope="session")

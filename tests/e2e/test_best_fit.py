@@ -12,6 +12,7 @@ import subprocess
 
 import pytest
 
+import lines
 import tree
 from conftest import require
 
@@ -42,7 +43,7 @@ def code_page_env(kestrin, lang):
 
 
 def line(kestrin, shown):
-    return b"Unable to lowercase " + shown + b"." + kestrin.line_end
+    return lines.not_renamed(shown) + kestrin.line_end
 
 
 def trace_names(kestrin, workdir, args, cwd, env, path):

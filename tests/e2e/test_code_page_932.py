@@ -10,6 +10,7 @@ import subprocess
 
 import pytest
 
+import lines
 import tree
 from conftest import require
 
@@ -40,7 +41,7 @@ def sjis(text):
 
 
 def line(kestrin, name):
-    return b"Unable to lowercase " + name + b"." + kestrin.line_end
+    return lines.not_renamed(name) + kestrin.line_end
 
 
 def test_trail_byte_is_no_separator(kestrin, workdir, japanese):

@@ -18,6 +18,7 @@ import tempfile
 
 import pytest
 
+import lines
 import tree
 from conftest import require
 
@@ -75,21 +76,20 @@ def lines_allowed(old, names):
     """The lines that may, and those that must, stand for a file found under
     `names`; None where no state of a file is like that."""
     new = tree.lower_ascii(old)
-    unable = b"Unable to lowercase " + old + b"."
+    unable = lines.not_renamed(old)
     if names == [new]:
         return set(), []
     if names == [old]:
         return {unable}, [{unable}]
     if len(names) == 1 and TEMPORARY.match(names[0]):
         temporary = names[0]
-        says = {old + b" is now named " + temporary + b".",
-                temporary + b" is a file between two names; it belongs under "
-                + new + b"."}
+        says = {lines.left_under(old, temporary),
+                lines.between_names(temporary, new)}
         return says | {unable}, [says]
     if len(names) == 2:
         one, other = names
-        both = {old + b" is now named " + one + b" and " + other + b".",
-                old + b" is now named " + other + b" and " + one + b"."}
+        both = {lines.under_two_names(old, one, other),
+                lines.under_two_names(old, other, one)}
         if set(names) == {old, new}:  # SIGKILL between link and unlink
             both.add(unable)
         return both | {unable}, [both]

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_lines.h"
 #include "platform/platform.h"
 #include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
@@ -63,7 +64,7 @@ TEST_F(LowercaseOverFaultsTest, TakenNameStaysWhereTheFlagIsUnsupported) {
       Faults().flag_refusal = refusal;
       Faults().linkat_refused = true;
       EXPECT_EQ(Run(dir, "*"), kSomeFileNotRenamed);
-      EXPECT_EQ(errors_, "Unable to lowercase README.TXT.\n");
+      EXPECT_EQ(errors_, NotRenamedLine("README.TXT"));
       EXPECT_EQ(dir.ReadFile("README.TXT"), "upper");
       struct stat status_of_new;
       ASSERT_EQ(lstat((dir / "readme.txt").c_str(), &status_of_new), 0);
@@ -94,13 +95,13 @@ TEST_F(LowercaseOverFaultsTest, LinkChainEndsUnderOneNameOrSaysBoth) {
       {"refused (EPERM): the new name goes again",
        {{EPERM, false, 1}},
        {"NOTES.TXT"},
-       "Unable to lowercase NOTES.TXT.\n",
+       NotRenamedLine("NOTES.TXT"),
        kSomeFileNotRenamed},
       {"neither name can go: both are named",
        {{EPERM, false, -1}},
        {"NOTES.TXT", "notes.txt"},
-       "Unable to lowercase NOTES.TXT.\n"
-       "NOTES.TXT is now named NOTES.TXT and notes.txt.\n",
+       NotRenamedLine("NOTES.TXT") +
+           UnderTwoNamesLine("NOTES.TXT", "NOTES.TXT", "notes.txt"),
        kSomeFileNotRenamed},
   };
   for (const UnlinkRunCase& c : cases) {

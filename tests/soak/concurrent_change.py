@@ -18,6 +18,10 @@ import sys
 import tempfile
 import threading
 
+# The lines kestrin writes, as the end-to-end tests expect them.
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, "e2e"))
+import lines  # noqa: E402
+
 LOWER = bytes.maketrans(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                         b"abcdefghijklmnopqrstuvwxyz")
 
@@ -89,7 +93,8 @@ def check(directory, originals, meddler, run):
     problems = []
     if run.returncode not in (0, 1) or run.stdout:
         problems.append(f"status {run.returncode}, stdout {run.stdout[:80]!r}")
-    reported = set(re.findall(rb"Unable to lowercase (.*?)\.\n", run.stderr))
+    reported = set(re.findall(re.escape(lines.NOT_RENAMED) + rb"(.*?)\.\n",
+                              run.stderr))
     present = set(os.listdir(directory))
     for name in present:  # every file holds what it held
         with open(os.path.join(directory, name), "rb") as f:

@@ -97,9 +97,13 @@ DWORD AttributesOf(const char* name, mode_t type) {
   return attributes;
 }
 
-void Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
+// False, delivering nothing, for a name that the record cannot hold.
+bool Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
+  const std::size_t length = std::strlen(name);
+  if (length >= sizeof record->cFileName) return false;
   record->dwFileAttributes = attributes;
-  std::memcpy(record->cFileName, name, std::strlen(name) + 1);
+  std::memcpy(record->cFileName, name, length + 1);
+  return true;
 }
 
 bool Deliverable(const char* name) {
@@ -136,14 +140,16 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
-    Deliver(entry->d_name, AttributesOf(entry->d_name, type), record);
-    return true;
+    if (Deliver(entry->d_name, AttributesOf(entry->d_name, type), record)) {
+      return true;
+    }
   }
   return false;
 }
 
 // `name` with each letter A to Z and a to z in the other case; false when
-// it holds no such letter, so that no other name can match it.
+// it holds no such letter, so that no other name can match it. `name` must
+// be shorter than MAX_PATH bytes.
 bool OtherCaseOf(const char* name, char (&other)[MAX_PATH]) {
   bool flipped = false;
   std::size_t i = 0;
@@ -173,7 +179,9 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
   if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
+  // A name too long for its other-case form is answered by reading.
   char other[MAX_PATH];
+  if (std::strlen(name) >= sizeof other) return false;
   struct stat other_status;
   if (OtherCaseOf(name, other) &&
       fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -189,8 +197,8 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
 // without regard to case.
 bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   mode_t type = 0;
-  if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
-    Deliver(search.pattern, AttributesOf(search.pattern, type), record);
+  if (OnlyEntryMatching(search.directory_fd, search.pattern, &type) &&
+      Deliver(search.pattern, AttributesOf(search.pattern, type), record)) {
     return true;
   }
   WIN32_FIND_DATAA first_match;
@@ -231,8 +239,14 @@ Search* OpenSearch(const char* pattern) {
   const PathParts parts = SplitAtLastSlash(posix_pattern);
   Search* search = NewSearch();
   if (search == nullptr) return nullptr;
-  search->directory.Keep(parts);
-  std::memcpy(search->pattern, parts.name, std::strlen(parts.name) + 1);
+  const std::size_t name_length = std::strlen(parts.name);
+  if (!search->directory.Keep(parts) ||
+      name_length >= sizeof search->pattern) {
+    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+    search->in_use = false;
+    return nullptr;
+  }
+  std::memcpy(search->pattern, parts.name, name_length + 1);
   search->matcher.Read(search->pattern);
   search->entries = nullptr;
   search->directory_fd = -1;

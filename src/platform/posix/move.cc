@@ -37,7 +37,11 @@ class LastDirectory {
   int For(const PathParts& parts) {
     if (fd_ >= 0 && name_.IsNamedBy(parts)) return fd_;
     if (fd_ >= 0) close(fd_);
-    name_.Keep(parts);
+    fd_ = -1;
+    if (!name_.Keep(parts)) {
+      errno = ENAMETOOLONG;
+      return fd_;
+    }
     fd_ = open(name_.text, kOpenDirectoryOnly);
     return fd_;
   }
@@ -80,7 +84,8 @@ DirectoryFacts g_facts;
 DirectoryFacts& FactsOf(const PathParts& parts) {
   if (!g_facts.directory.IsNamedBy(parts)) {
     g_facts = DirectoryFacts{};
-    g_facts.directory.Keep(parts);
+    // A directory too long to keep is learnt about again at each rename.
+    static_cast<void>(g_facts.directory.Keep(parts));
   }
   return g_facts;
 }

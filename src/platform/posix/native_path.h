@@ -32,7 +32,8 @@ struct DirectoryName {
   char text[MAX_PATH];
   std::size_t length;
 
-  void Keep(const PathParts& parts);
+  // False, keeping nothing, when the directory is MAX_PATH bytes or longer.
+  [[nodiscard]] bool Keep(const PathParts& parts);
   [[nodiscard]] bool IsNamedBy(const PathParts& parts) const {
     return SameDirectory(parts, {text, length, nullptr});
   }

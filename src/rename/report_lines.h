@@ -1,0 +1,23 @@
+// Every line that the scan writes on standard error, each in this one place.
+// A failed write is reported nowhere.
+#ifndef KESTRIN_RENAME_REPORT_LINES_H_
+#define KESTRIN_RENAME_REPORT_LINES_H_
+
+// "Unable to lowercase NAME.": the file needed a new name and did not get it.
+void ReportNotRenamed(const char* entry_name);
+
+// The scan broke off, and left the files after it unseen: the same words,
+// with the search pattern for the name.
+void ReportScanBrokeOff(const char* search_pattern);
+
+// Where a file is that did not get its new name alone: "NAME is now named
+// WHERE." or "NAME is now named ONE and OTHER.".
+void ReportLeftUnder(const char* entry_name, const char* where);
+void ReportUnderTwoNames(const char* entry_name, const char* one,
+                         const char* other);
+
+// A file found under a temporary name: "NAME is a file between two names.",
+// or with "; it belongs under CARRIED" where the name carries its own.
+void ReportBetweenNames(const char* name, const char* carried);
+
+#endif  // KESTRIN_RENAME_REPORT_LINES_H_
