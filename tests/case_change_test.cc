@@ -354,6 +354,24 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
 
 // Where the lookup does not show the entry itself (another process took it
 // away since the scan listed it), it shows nothing to rely on: no step.
+// A POSIX name may hold a wildcard; a lookup of it lists every name that it
+// matches, in the file system's order. Here the twin comes first: the
+// failed rename must not be taken for one made because the twin is found.
+TEST_F(CaseChangeTest, LookupOfANameWithAWildcardLooksForTheExactName) {
+  ResetFake();
+  FakeDisk& disk = Fake().disk;
+  disk.in_use = true;
+  disk.lists_in_reverse = true;
+  disk.files = {{"A?.TXT", "entry"}, {"a?.txt", "twin"}};
+  Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, "A?.TXT"});
+
+  ::testing::internal::CaptureStderr();
+  const int status = LowercaseFiles("*");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), NotRenamedLine("A?.TXT"));
+  EXPECT_EQ(status, kSomeFileNotRenamed);
+  EXPECT_EQ(disk.files, (Files{{"A?.TXT", "entry"}, {"a?.txt", "twin"}}));
+}
+
 TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
   FakeDisk& disk = Fake().disk;
   disk.in_use = true;

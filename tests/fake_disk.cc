@@ -1,5 +1,7 @@
 #include "fake_disk.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kDiskDirectory[] = "D:\\work\\";
@@ -83,5 +85,6 @@ std::vector<std::string> FakeDisk::LookUp(const std::string& path) const {
   for (const auto& file : files) {
     if (Matches(name, file.first)) found.push_back(file.first);
   }
+  if (lists_in_reverse) std::reverse(found.begin(), found.end());
   return found;
 }

@@ -34,6 +34,9 @@ struct FakeDisk {
   // What a rename onto a taken name fails with: Windows gives 183 or, on
   // some file systems, 80.
   platform::DWORD taken_error = platform::ERROR_ALREADY_EXISTS;
+  // A file system lists names in an order of its own (ext4's hash order
+  // can put any name first): here, where set, the last name first.
+  bool lists_in_reverse = false;
 
   // A rename of two paths in D:\work\: 0 where it is reported made, else
   // the error it is reported failed with.

@@ -17,9 +17,20 @@ bool NameFoundAt(const char* path, platform::WIN32_FIND_DATAA& record) {
   return true;
 }
 
+// Whether the entry `name` itself is among what a search of `path` finds.
+// A POSIX name may hold a wildcard, and its search then lists every name
+// that it matches, in the file system's order: the first need not be it.
 bool FoundNameIs(const char* path, const char* name) {
   platform::WIN32_FIND_DATAA record;
-  return NameFoundAt(path, record) && std::strcmp(record.cFileName, name) == 0;
+  const platform::HANDLE search = platform::FindFirstFileA(path, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    record.cFileName[sizeof record.cFileName - 1] = '\0';
+    found = std::strcmp(record.cFileName, name) == 0;
+  } while (!found && platform::FindNextFileA(search, &record));
+  platform::FindClose(search);
+  return found;
 }
 
 bool NewNameIsTaken() {
