@@ -93,7 +93,9 @@ CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
 // end, the entry itself and no other entry that differs from the new name
 // only in case. Where the file system ignores case no twin can exist.
 bool TwinMayExist(const CaseChangeRun& run, const CaseChangeNames& names) {
-  if (!run.case_variants_coexist) return false;
+  if (run.way != CaseChangeWay::kThroughTemporaryNameCheckingTwins) {
+    return false;
+  }
   PathText pattern;
   if (!BuildCaseVariantPattern(names.prefix, names.lowercase_name,
                                names.name_length, pattern)) {
@@ -165,8 +167,7 @@ CaseChangeResult DecideFromFirstChange(CaseChangeRun& run,
   if (std::strcmp(record.cFileName, names.lowercase_name) == 0) {
     run.way = CaseChangeWay::kDirect;
   } else if (std::strcmp(record.cFileName, names.name) == 0) {
-    run.way = CaseChangeWay::kThroughTemporaryName;
-    run.case_variants_coexist = true;
+    run.way = CaseChangeWay::kThroughTemporaryNameCheckingTwins;
     return ChangeThroughTemporaryName(run, names, temporary_path);
   }
   return CaseChangeResult::kChanged;
@@ -184,6 +185,7 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
     case CaseChangeWay::kUndecided:
       return DecideFromFirstChange(run, names, temporary_path);
     case CaseChangeWay::kThroughTemporaryName:
+    case CaseChangeWay::kThroughTemporaryNameCheckingTwins:
       return ChangeThroughTemporaryName(run, names, temporary_path);
     case CaseChangeWay::kDirect:
       break;

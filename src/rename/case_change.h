@@ -11,16 +11,21 @@
 
 #include "rename/entry_paths.h"
 
-enum class CaseChangeWay { kUndecided, kDirect, kThroughTemporaryName };
+enum class CaseChangeWay {
+  kUndecided,
+  kDirect,
+  kThroughTemporaryName,
+  // The platform resolves a name by ignoring case over a file system that
+  // keeps it (Wine over ext4): two entries may differ only in case, and a
+  // rename onto either name lands on whichever the platform finds first, so
+  // each file's twins are looked for before its first step.
+  kThroughTemporaryNameCheckingTwins
+};
 
 // What one scan has learnt; a scan works in one directory, so on one file
 // system.
 struct CaseChangeRun {
   CaseChangeWay way = CaseChangeWay::kUndecided;
-  // The platform resolves a name by ignoring case over a file system that
-  // keeps it (Wine over ext4): two entries may differ only in case, and a
-  // rename onto either name lands on whichever the platform finds first.
-  bool case_variants_coexist = false;
   TemporaryNaming temporary_naming;
 };
 
