@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "expected_lines.h"
@@ -93,6 +94,19 @@ TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
     } else {
       EXPECT_EQ(carried, nullptr);
     }
+  }
+}
+
+// A name that ends right after its process id: the form is read no further
+// than the name's zero end, which the sanitizers' build would see.
+TEST(TemporaryNameForm, IsReadNoFurtherThanTheName) {
+  for (const std::string name : {".kestrin-4242", ".kestrin-"}) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<char[]> exact(new char[name.size() + 1]);
+    name.copy(exact.get(), name.size());
+    exact[name.size()] = '\0';
+    const char* carried = nullptr;
+    EXPECT_FALSE(IsTemporaryName(exact.get(), &carried));
   }
 }
 

@@ -88,12 +88,14 @@ bool IsTemporaryName(const char* name, const char** carried) {
   }
   const char* digits = name + sizeof kTemporaryPrefix - 1;
   const std::size_t process_id = std::strspn(digits, "0123456789");
+  const char separator = digits[process_id];
+  if (process_id == 0 || (separator != '-' && separator != '.')) return false;
   const char* rest = digits + process_id + 1;
-  if (process_id == 0 || *rest == '\0') return false;
+  if (*rest == '\0') return false;
   *carried = nullptr;
-  if (rest[-1] == '-') {
+  if (separator == '-') {
     *carried = rest;
     return true;
   }
-  return rest[-1] == '.' && rest[std::strspn(rest, "0123456789")] == '\0';
+  return rest[std::strspn(rest, "0123456789")] == '\0';
 }
