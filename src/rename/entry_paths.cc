@@ -42,19 +42,18 @@ bool BuildEntryPath(const DirectoryPrefix& prefix, const char* name,
 bool BuildCaseVariantPattern(const DirectoryPrefix& prefix,
                              const char* lowercase_name,
                              std::size_t name_length, PathText& pattern) {
-  if (!BuildEntryPath(prefix, lowercase_name, name_length, pattern)) {
+  if (code_page::HoldsWildcard(lowercase_name) ||
+      !BuildEntryPath(prefix, lowercase_name, name_length, pattern)) {
     return false;
   }
-  char* letter = nullptr;
   for (char* p = pattern + prefix.length; *p != '\0';
        p += code_page::CharacterBytes(p)) {
-    if (code_page::CharacterBytes(p) == 2) continue;
-    if (*p == '?' || *p == '*') return false;
-    if (letter == nullptr && *p >= 'a' && *p <= 'z') letter = p;
+    if (code_page::CharacterBytes(p) == 1 && *p >= 'a' && *p <= 'z') {
+      *p = '?';
+      return true;
+    }
   }
-  if (letter == nullptr) return false;
-  *letter = '?';
-  return true;
+  return false;
 }
 
 bool MakeTemporaryPath(TemporaryNaming& naming, const DirectoryPrefix& prefix,

@@ -81,6 +81,13 @@ char LastSingleByteCharacter(const char* text) {
   return last;
 }
 
+bool HoldsWildcard(const char* text) {
+  for (const char* p = text; *p != '\0'; p += CharacterBytes(p)) {
+    if (CharacterBytes(p) == 1 && (*p == '*' || *p == '?')) return true;
+  }
+  return false;
+}
+
 bool SameCharacter(const char* a, const char* b) {
   const int bytes = CharacterBytes(a);
   if (bytes != CharacterBytes(b)) return false;

@@ -61,6 +61,12 @@ char LastSingleByteCharacter(const char* text);
 
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Whether `text` holds a `*` or a `?` of its own, read by characters, so
+// that no second byte of a double-byte character counts as one. Win32 reads
+// either as a wildcard wherever it stands, and on Win32 the `?` is also the
+// default character, which stands for one the code page cannot carry.
+bool HoldsWildcard(const char* text);
+
 inline bool EndsInSeparator(const char* text) {
   return IsSeparator(LastSingleByteCharacter(text));
 }

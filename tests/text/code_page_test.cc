@@ -149,6 +149,27 @@ TEST_F(CodePageTest, LastCharacterIsReadFromTheStart) {
   }
 }
 
+TEST_F(CodePageTest, WildcardsAreWholeCharacters) {
+  struct Holding {
+    platform::UINT code_page;
+    const char* text;
+    bool wildcard;
+  };
+  const Holding cases[] = {
+      {1252, "README.TXT", false},
+      {1252, "*.TXT", true},
+      {1252, "A?", true},
+      {1361, "\x88\x3F.TXT", false},  // 0x3F is a second byte here
+      {1361, "\x88\x3F?", true},
+      {1252, "\x88\x3F", true},
+  };
+  for (const Holding& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code_page << " " << c.text);
+    UseCodePage(c.code_page);
+    EXPECT_EQ(code_page::HoldsWildcard(c.text), c.wildcard);
+  }
+}
+
 TEST_F(CodePageTest, SameIgnoringCaseFoldsOnlyAToZOfWholeCharacters) {
   struct Pair {
     platform::UINT code_page;

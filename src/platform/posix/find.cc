@@ -52,10 +52,6 @@ Search* NewSearch() {
 // lookup that the program makes while scanning goes through its descriptor.
 const Search* g_directory_being_read = nullptr;
 
-bool HoldsWildcard(const char* text) {
-  return std::strpbrk(text, "*?") != nullptr;
-}
-
 DWORD AttributesOfType(mode_t type) {
   if (S_ISDIR(type)) return FILE_ATTRIBUTE_DIRECTORY;
   if (S_ISREG(type) || S_ISLNK(type)) return FILE_ATTRIBUTE_ARCHIVE;
@@ -251,7 +247,7 @@ Search* OpenSearch(const char* pattern) {
   search->entries = nullptr;
   search->directory_fd = -1;
   search->exhausted = false;
-  if (parts.name[0] == '\0' || HoldsWildcard(search->directory.text)) {
+  if (parts.name[0] == '\0' || code_page::HoldsWildcard(search->directory.text)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
     search->in_use = false;
@@ -279,7 +275,7 @@ int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   Search* search = OpenSearch(pattern);
   if (search == nullptr) return INVALID_HANDLE_VALUE;
-  const bool one_entry = !HoldsWildcard(search->pattern);
+  const bool one_entry = !code_page::HoldsWildcard(search->pattern);
   const bool found = one_entry ? FindOneEntry(*search, record)
                                : NextMatch(*search, record);
   if (!found) {

@@ -29,16 +29,6 @@ bool EndsInDotOrBlank(const char* path) {
   return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
 }
 
-// A wildcard, or the default character that stands for a character the
-// code page cannot carry: no Win32 name holds one, so such a path could
-// only be read as a pattern.
-bool HoldsWildcard(const char* path) {
-  for (const char* p = path; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (*p == '?' || *p == '*') return true;
-  }
-  return false;
-}
-
 bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
   const ::DWORD length =
       ::GetFinalPathNameByHandleW(file, final_path, kFinalPathSize, 0);
@@ -179,7 +169,10 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   win32::WidePath from;
   win32::WidePath to;
   if (EndsInDotOrBlank(existing_path) || EndsInDotOrBlank(new_path) ||
-      HoldsWildcard(existing_path) || HoldsWildcard(new_path) ||
+      // No Win32 name holds a wildcard or the default character: such a
+      // path could only be read as a pattern.
+      code_page::HoldsWildcard(existing_path) ||
+      code_page::HoldsWildcard(new_path) ||
       !win32::ToWide(existing_path, from) || !win32::ToWide(new_path, to)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
