@@ -225,22 +225,28 @@ TEST_F(LowercaseFilesTest, NameWithoutAZeroEndIsPassedOver) {
   EXPECT_EQ(Fake().calls.at(3), "MoveFileA D:\\work\\B D:\\work\\b");
 }
 
-// Under code page 932 a trail byte in A to Z belongs to its character.
+// Under a double-byte page a trail byte in A to Z belongs to its character;
+// a lead byte takes along only a trail byte of its page.
 TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
-  UseCodePage(932);
   struct DoubleByteCase {
+    platform::UINT code_page;
     std::string name;
     std::string lowercase;
   };
   const DoubleByteCase cases[] = {
-      {"\x83\x41.TXT", "\x83\x41.txt"},  // katakana A, then an extension
-      {"\x83\x41", ""},                 // nothing to lower at all
-      {"A\x95\x5C" "B", "a\x95\x5C" "b"},
-      {"\x81\x81X", "\x81\x81x"},
-      {"X\x81", "x\x81"},  // a lead byte at the end stands alone
+      {932, "\x83\x41.TXT", "\x83\x41.txt"},  // katakana A, an extension
+      {932, "\x83\x41", ""},                 // nothing to lower at all
+      {932, "A\x95\x5C" "B", "a\x95\x5C" "b"},
+      {932, "\x81\x81X", "\x81\x81x"},
+      {932, "X\x81", "x\x81"},  // a lead byte at the end stands alone
+      // 0x81 is no trail byte of 950, so the second 0x81 begins a character
+      // and takes the A.
+      {950, "\x81\x81" "A", ""},
+      {949, "\x81\x5C" "A", "\x81\x5C" "a"},  // UHC takes no 5C
   };
   for (const DoubleByteCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << c.code_page << " " << c.name);
+    UseCodePage(c.code_page);
     char text[32];
     std::snprintf(text, sizeof text, "%s", c.name.c_str());
     LowercaseAscii(text);

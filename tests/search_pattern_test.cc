@@ -9,8 +9,27 @@
 
 namespace {
 
+struct ResolveCase {
+  const char* file_spec;
+  const char* full_path;
+  const char* search_pattern;
+  const char* directory_prefix;
+};
+
 class SearchSpecTest : public FakeFixture {
  protected:
+  // Each case resolved afresh, under the code page in force.
+  template <std::size_t N>
+  void ExpectEachResolved(const ResolveCase (&cases)[N]) {
+    for (const ResolveCase& c : cases) {
+      SCOPED_TRACE(c.full_path);
+      ResetFake();
+      ASSERT_TRUE(Resolve(c.file_spec, c.full_path));
+      EXPECT_STREQ(pattern_, c.search_pattern);
+      EXPECT_STREQ(prefix_, c.directory_prefix);
+    }
+  }
+
   // Resolves `spec`, the platform making `full_path` of it.
   bool Resolve(const std::string& spec, const std::string& full_path) {
     Fake().full_paths[spec] = full_path;
@@ -19,13 +38,6 @@ class SearchSpecTest : public FakeFixture {
 
   PathText pattern_;
   PathText prefix_;
-};
-
-struct ResolveCase {
-  const char* file_spec;
-  const char* full_path;
-  const char* search_pattern;
-  const char* directory_prefix;
 };
 
 TEST_F(SearchSpecTest, BuildsPatternAndPrefixFromTheFullPath) {
@@ -42,7 +54,13 @@ TEST_F(SearchSpecTest, BuildsPatternAndPrefixFromTheFullPath) {
       {"D:\\DIR\\", "D:\\DIR\\", "D:\\DIR\\", "D:\\DIR\\"},
       {"\\\\server\\share\\x.y", "\\\\server\\share\\x.y",
        "\\\\server\\share\\x.y", "\\\\server\\share\\"},
-      {"a.", "/home/u/a", "/home/u/a\\*.*", "/home/u/a\\"},
+      // A POSIX full path gets a separator of its own kind, after the one
+      // that may end it.
+      {"a.", "/home/u/a", "/home/u/a/*.*", "/home/u/a/"},
+      {"a/.", "/home/u/a", "/home/u/a/*.*", "/home/u/a/"},
+      {"a/...", "/home/u/a/", "/home/u/a/*.*", "/home/u/a/"},
+      {"D:\\DIR\\...", "D:\\DIR\\", "D:\\DIR\\*.*", "D:\\DIR\\"},
+      {"/x/.", "/x/", "/x/*.*", "/x/"},
   };
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(std::string(c.file_spec) + " as " + c.full_path);
@@ -166,6 +184,22 @@ TEST_F(SearchSpecTest, ResolveFullPathTakesCallerLengthIntoAccount) {
   EXPECT_EQ(ResolveFullPath(small, "ab", sizeof small), nullptr);
 }
 
+// Under GBK a UTF-8 name may end in a lead byte (文 is e6 96 87): the slash
+// after it still separates, so the directory part is the one named.
+TEST_F(SearchSpecTest, LeadByteBeforeASeparatorStandsAlone) {
+  UseCodePage(936);
+  const ResolveCase cases[] = {
+      {"\xE6\x96\x87/*.TXT", "/w/\xE6\x96\x87/*.TXT",
+       "/w/\xE6\x96\x87/*.TXT", "/w/\xE6\x96\x87/"},
+      {"\xE6\x96\x87.", "/w/\xE6\x96\x87", "/w/\xE6\x96\x87/*.*",
+       "/w/\xE6\x96\x87/"},
+      {"*", "/w/\xE6\x96\x87/*", "/w/\xE6\x96\x87/*", "/w/\xE6\x96\x87/"},
+      // The dot after a lead byte begins the extension.
+      {"\xC9.TXT", "/w/\xC9.TXT", "/w/\xC9.TXT", "/w/"},
+  };
+  ExpectEachResolved(cases);
+}
+
 // A full path that ends in a character whose second byte is 0x5C does not
 // end in a backslash: the search goes into that directory, not the one above.
 TEST_F(SearchSpecTest, TrailingDotRuleReadsCharactersUnderCodePage932) {
@@ -181,13 +215,7 @@ TEST_F(SearchSpecTest, TrailingDotRuleReadsCharactersUnderCodePage932) {
       // backslash of its own.
       {"x.", "D:\\\x81\x95\\", "D:\\\x81\x95\\*.*", "D:\\\x81\x95\\"},
   };
-  for (const ResolveCase& c : cases) {
-    SCOPED_TRACE(c.full_path);
-    ResetFake();
-    ASSERT_TRUE(Resolve(c.file_spec, c.full_path));
-    EXPECT_STREQ(pattern_, c.search_pattern);
-    EXPECT_STREQ(prefix_, c.directory_prefix);
-  }
+  ExpectEachResolved(cases);
 }
 
 }  // namespace

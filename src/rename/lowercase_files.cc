@@ -124,12 +124,7 @@ int LowercaseFiles(const char* file_spec) {
 }
 
 void LowercaseAscii(char* text) {
-  for (char* p = text; *p != '\0'; ++p) {
-    if (code_page::IsLeadByte(static_cast<unsigned char>(*p))) {
-      if (p[1] == '\0') break;
-      ++p;
-    } else {
-      *p = code_page::FoldCase(*p);
-    }
+  for (char* p = text; *p != '\0'; p += code_page::CharacterBytes(p)) {
+    if (code_page::CharacterBytes(p) == 1) *p = code_page::FoldCase(*p);
   }
 }

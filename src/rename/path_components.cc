@@ -41,20 +41,15 @@ void SplitPathComponents(const char* path, DriveText& drive,
   }
 
   const char* end = rest + std::strlen(rest);
-  const char* last_component = rest;
+  const char* last_component = code_page::AfterLastSeparator(rest);
   const char* last_dot = nullptr;
-  for (const char* p = rest; p < end;) {
-    const int length = code_page::CharacterBytes(p);
-    if (length == 1 && code_page::IsSeparator(*p)) {
-      last_component = p + 1;
-    } else if (length == 1 && *p == '.') {
-      last_dot = p;
-    }
-    p += length;
+  for (const char* p = last_component; p < end;
+       p += code_page::CharacterBytes(p)) {
+    if (code_page::CharacterBytes(p) == 1 && *p == '.') last_dot = p;
   }
 
   CopyComponent(directory, rest, last_component);
-  if (last_dot != nullptr && last_dot >= last_component) {
+  if (last_dot != nullptr) {
     CopyComponent(name, last_component, last_dot);
     CopyComponent(extension, last_dot, end);
   } else {
@@ -72,7 +67,9 @@ void JoinPathComponents(char* joined, const char* drive, const char* directory,
   }
   if (directory[0] != '\0') {
     out = Append(out, directory);
-    if (!code_page::EndsInSeparator(directory)) *out++ = '\\';
+    if (!code_page::EndsInSeparator(directory)) {
+      *out++ = code_page::SeparatorOf(directory);
+    }
   }
   out = Append(out, name);
   if (extension[0] != '\0') {

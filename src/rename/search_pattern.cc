@@ -10,13 +10,19 @@ namespace {
 
 // An argument that ends in a dot asks for every entry of what the full path
 // names. No double-byte character ends in a dot, so the argument's last byte
-// tells; the full path is read by characters.
+// tells; the full path is read by characters. A full path ends in either
+// separator (a POSIX one in '/'), and the one put in is the kind that the
+// path uses, so that the search, and a line that names it, keep the form of
+// the platform's paths.
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;
   const char last = code_page::LastSingleByteCharacter(full_path);
-  const char* wildcard = last == '\\' ? "*.*" : last == '.' ? "*" : "\\*.*";
-  return AppendPathText(full_path, wildcard);
+  if (code_page::IsSeparator(last)) return AppendPathText(full_path, "*.*");
+  if (last == '.') return AppendPathText(full_path, "*");
+  const char every_entry[] = {code_page::SeparatorOf(full_path), '*', '.',
+                              '*', '\0'};
+  return AppendPathText(full_path, every_entry);
 }
 
 // A cut component names some other entry than the one typed.

@@ -13,45 +13,53 @@ using text::kMaxLeadBytes;
 
 constexpr unsigned kDoubleByte = 2;
 
-// The lead bytes of the double-byte pages are taken from here without
-// asking the platform, so that these five come out the same whatever
-// GetCPInfo reports.
+// The lead and trail bytes of the double-byte pages are taken from here
+// without asking the platform, so that these five come out the same
+// whatever GetCPInfo reports. The trail bytes are those that glibc's iconv
+// takes after some lead byte of each page (GBK for 936, UHC for 949, Big5
+// for 950); only 949 leaves out the backslash.
 constexpr KnownCodePage kKnownCodePages[] = {
-    {1252, 1, {}},
-    {65001, 4, {}},
-    {932, kDoubleByte, {0x81, 0x9F, 0xE0, 0xFC}},
-    {936, kDoubleByte, {0x81, 0xFE}},
-    {949, kDoubleByte, {0x81, 0xFE}},
-    {950, kDoubleByte, {0x81, 0xFE}},
-    {1361, kDoubleByte, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
+    {1252, 1, {}, {}},
+    {65001, 4, {}, {}},
+    {932, kDoubleByte, {0x81, 0x9F, 0xE0, 0xFC}, {0x40, 0x7E, 0x80, 0xFC}},
+    {936, kDoubleByte, {0x81, 0xFE}, {0x40, 0x7E, 0x80, 0xFE}},
+    {949, kDoubleByte, {0x81, 0xFE}, {0x41, 0x5A, 0x61, 0x7A, 0x81, 0xFE}},
+    {950, kDoubleByte, {0x81, 0xFE}, {0x40, 0x7E, 0xA1, 0xFE}},
+    {1361, kDoubleByte, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9},
+     {0x31, 0x7E, 0x81, 0xFE}},
 };
 
-// `ranges` holds kMaxLeadBytes bytes. The list ends at the first pair that
-// holds a zero byte; a pair whose first byte lies above its last marks
-// nothing.
-void MarkLeadByteRanges(const Byte* ranges) {
-  for (std::size_t i = 0; i + 1 < kMaxLeadBytes; i += 2) {
+// `ranges` holds `size` bytes. The list ends at the first pair that holds a
+// zero byte; a pair whose first byte lies above its last marks nothing.
+void MarkRanges(const Byte* ranges, std::size_t size,
+                std::array<bool, 256>& marks) {
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
     const unsigned first = ranges[i];
     const unsigned last = ranges[i + 1];
     if (first == 0 || last == 0) return;
-    for (unsigned byte = first; byte <= last; ++byte) {
-      detail::lead_bytes[byte] = true;
-    }
+    for (unsigned byte = first; byte <= last; ++byte) marks[byte] = true;
   }
 }
 
 }  // namespace
 
+const Byte kUnknownTrailByteRanges[kMaxTrailBytes] = {0x40, 0x7E, 0x80, 0xFE};
+
 // Zero-initialised before any code runs: no static object's constructor can
-// find it half made.
+// find them half made.
 std::array<bool, 256> detail::lead_bytes{};
+std::array<bool, 256> detail::trail_bytes{};
 
 void SetUp(CodePage active, const Byte* reported) {
   detail::lead_bytes.fill(false);
-  if (const Byte* known = KnownLeadByteRanges(active)) {
-    MarkLeadByteRanges(known);
+  detail::trail_bytes.fill(false);
+  const KnownCodePage* known = Known(active);
+  if (KnownLeadByteRanges(active) != nullptr) {
+    MarkRanges(known->lead_byte_ranges, kMaxLeadBytes, detail::lead_bytes);
+    MarkRanges(known->trail_byte_ranges, kMaxTrailBytes, detail::trail_bytes);
   } else if (reported != nullptr) {
-    MarkLeadByteRanges(reported);
+    MarkRanges(reported, kMaxLeadBytes, detail::lead_bytes);
+    MarkRanges(kUnknownTrailByteRanges, kMaxTrailBytes, detail::trail_bytes);
   }
 }
 
@@ -79,6 +87,21 @@ char LastSingleByteCharacter(const char* text) {
     p += bytes;
   }
   return last;
+}
+
+const char* AfterLastSeparator(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; p += CharacterBytes(p)) {
+    if (CharacterBytes(p) == 1 && IsSeparator(*p)) name = p + 1;
+  }
+  return name;
+}
+
+char SeparatorOf(const char* path) {
+  for (const char* p = path; *p != '\0'; p += CharacterBytes(p)) {
+    if (CharacterBytes(p) == 1 && IsSeparator(*p)) return *p;
+  }
+  return '\\';
 }
 
 bool HoldsWildcard(const char* text) {

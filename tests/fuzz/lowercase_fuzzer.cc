@@ -1,5 +1,6 @@
 // LowercaseAscii never changes a length, a byte outside A to Z, a lead byte
-// or the byte after it, and lowers every other A to Z.
+// or the trail byte after it, and lowers every other A to Z, the one after a
+// lead byte included where the page takes no such trail byte.
 #include <cstring>
 #include <string>
 
@@ -17,11 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    // A lead byte stays, alone at the end or with its second byte.
+    // A lead byte stays, and so does a trail byte after it.
     if (code_page::IsLeadByte(byte)) {
       FUZZ_CHECK(lowered[i] == name[i]);
-      if (i + 1 < name.size()) FUZZ_CHECK(lowered[i + 1] == name[i + 1]);
-      ++i;
+      if (i + 1 < name.size() &&
+          code_page::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
+        FUZZ_CHECK(lowered[i + 1] == name[i + 1]);
+        ++i;
+      }
     } else if (byte >= 'A' && byte <= 'Z') {
       FUZZ_CHECK(lowered[i] == name[i] + ('a' - 'A'));
     } else {

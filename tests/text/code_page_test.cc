@@ -18,6 +18,15 @@ std::string LeadByteMap() {
   return map;
 }
 
+// Which bytes are trail bytes, likewise.
+std::string TrailByteMap() {
+  std::string map;
+  for (int byte = 0; byte < 256; ++byte) {
+    map += code_page::IsTrailByte(byte) ? '1' : '0';
+  }
+  return map;
+}
+
 std::string MapOfRanges(std::initializer_list<std::pair<int, int>> ranges) {
   std::string map(256, '0');
   for (const auto& range : ranges) {
@@ -59,6 +68,22 @@ TEST_F(CodePageTest, KnownCharactersOfEachCodePage) {
       {1361, "\xDE" "A", 2}, {1361, "\xDF" "A", 1}, {1361, "\xE0" "A", 2},
       {1361, "\xF9" "A", 2}, {1361, "\xFA" "A", 1},
       {1252, "\x83\x41", 1}, {1252, "\x95\x5C", 1},
+      // A lead byte takes no byte that is not a trail byte of its page: not
+      // the slash, the dot, the zero end, nor a GB18030 digit; a backslash
+      // only where the page takes it.
+      {936, "\x87/", 1}, {936, "\x87.", 1}, {936, "\x87\\", 2},
+      {936, "\x81\x30", 1}, {936, "\x81\x40", 2}, {936, "\x81\x7F", 1},
+      {936, "\x81\x80", 2}, {936, "\x81\xFF", 1},
+      {932, "\xE9/", 1}, {932, "\x81\x3F", 1}, {932, "\x81\x7F", 1},
+      {932, "\x81\xFC", 2}, {932, "\x81\xFD", 1},
+      {949, "\x87/", 1}, {949, "\x81\\", 1}, {949, "\x81\x40", 1},
+      {949, "\x81\x5A", 2}, {949, "\x81\x5B", 1}, {949, "\x81\x60", 1},
+      {949, "\x81\x61", 2}, {949, "\x81\x7B", 1}, {949, "\x81\x80", 1},
+      {949, "\x81\x81", 2},
+      {950, "\x87/", 1}, {950, "\x81\\", 2}, {950, "\x81\x80", 1},
+      {950, "\x81\xA0", 1}, {950, "\x81\xA1", 2},
+      {1361, "\x88/", 1}, {1361, "\x88\x30", 1}, {1361, "\x88\x31", 2},
+      {1361, "\x88\x80", 1},
   };
   for (const Character& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -111,6 +136,69 @@ TEST_F(CodePageTest, OtherCodePagesAskThePlatform) {
     SetUpActiveCodePage();
     EXPECT_EQ(LeadByteMap(), c.map);
     EXPECT_EQ(Fake().calls, std::vector<std::string>{"GetCPInfo 20000"});
+  }
+}
+
+// The bytes that each page reads as the second of a character, as glibc's
+// iconv takes them; a page that only the platform knows takes none below
+// 0x40.
+TEST_F(CodePageTest, TrailBytesOfEachCodePage) {
+  struct Trail {
+    platform::UINT code_page;
+    std::string map;
+  };
+  const Trail cases[] = {
+      {932, MapOfRanges({{0x40, 0x7E}, {0x80, 0xFC}})},
+      {936, MapOfRanges({{0x40, 0x7E}, {0x80, 0xFE}})},
+      {949, MapOfRanges({{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}})},
+      {950, MapOfRanges({{0x40, 0x7E}, {0xA1, 0xFE}})},
+      {1361, MapOfRanges({{0x31, 0x7E}, {0x81, 0xFE}})},
+      {1252, MapOfRanges({})},
+      {65001, MapOfRanges({})},
+  };
+  for (const Trail& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    UseCodePage(c.code_page);
+    EXPECT_EQ(TrailByteMap(), c.map);
+  }
+
+  ResetFake();
+  Fake().code_page = 20000;
+  Fake().code_page_info = {2, {}, {0x81, 0xFE}};
+  SetUpActiveCodePage();
+  EXPECT_EQ(TrailByteMap(), MapOfRanges({{0x40, 0x7E}, {0x80, 0xFE}}));
+  EXPECT_EQ(code_page::CharacterBytes("\x81/"), 1);
+  EXPECT_EQ(code_page::CharacterBytes("\x81."), 1);
+  EXPECT_EQ(code_page::CharacterBytes("\x81\x3F"), 1);
+  EXPECT_EQ(code_page::CharacterBytes("\x81\x40"), 2);
+}
+
+// The directory part ends after the last separator character, of either
+// kind; and a path's own separator is its first one.
+TEST_F(CodePageTest, DirectoryPartEndsAfterTheLastSeparatorCharacter) {
+  struct Split {
+    platform::UINT code_page;
+    const char* path;
+    std::size_t name_at;
+    char separator;
+  };
+  const Split cases[] = {
+      {1252, "", 0, '\\'},
+      {1252, "NAME", 0, '\\'},
+      {1252, "D:\\work\\*.TXT", 8, '\\'},
+      {1252, "/w/d/", 5, '/'},
+      {1252, "/w\\d", 3, '/'},
+      {932, "D:\\\x95\x5C", 3, '\\'},       // 5C is a second byte
+      {932, "\x95\x5C\\x", 3, '\\'},        // the next one separates
+      {936, "/w/\xE6\x96\x87/*.TXT", 7, '/'},  // a lead byte before '/'
+      {936, "\xE6\x96\x87\\x", 0, '\\'},    // GBK takes 5C after 87
+      {949, "\xE6\x96\x87\\x", 4, '\\'},    // UHC does not
+  };
+  for (const Split& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code_page << " " << c.path);
+    UseCodePage(c.code_page);
+    EXPECT_EQ(code_page::AfterLastSeparator(c.path), c.path + c.name_at);
+    EXPECT_EQ(code_page::SeparatorOf(c.path), c.separator);
   }
 }
 
@@ -186,6 +274,9 @@ TEST_F(CodePageTest, SameIgnoringCaseFoldsOnlyAToZOfWholeCharacters) {
       {932, "\x83\x41X", "\x83\x41x", true},
       {932, "\x83\x41", "\x83\x61", false},  // 0x41 is a second byte here
       {1252, "\x83\x41", "\x83\x61", true},
+      // 0x81 is no trail byte of 950: the pair after it is the character.
+      {950, "\x81\x81\x41", "\x81\x81\x61", false},
+      {936, "\x87.TXT", "\x87.txt", true},  // the dot stands alone
   };
   for (const Pair& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code_page << " " << c.a << " " << c.b);

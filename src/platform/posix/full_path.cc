@@ -126,7 +126,7 @@ class AbsolutePath {
     std::memcpy(buffer, text_, length_);
     buffer[length_] = '\0';
     if (file_part != nullptr) {
-      char* last = std::strrchr(buffer, '/') + 1;
+      char* last = buffer + (code_page::AfterLastSeparator(buffer) - buffer);
       *file_part = *last != '\0' ? last : nullptr;
     }
     return length;
@@ -153,6 +153,8 @@ class AbsolutePath {
     return lstat(typed, &as_cut) != 0 || !SameEntry(as_typed, as_cut);
   }
 
+  // Back by bytes: no page takes a slash as a trail byte, so each slash
+  // byte is a separator of its own.
   void RemoveLastComponent() {
     while (length_ > 1 && text_[length_ - 1] != '/') --length_;
     if (length_ > 1) --length_;

@@ -16,11 +16,13 @@ bool HoldsBackslash(const char* name) {
   return false;
 }
 
+// Cut where the renamer cuts its directory part, by the character model's
+// one reading; a POSIX path's separators are all slashes.
 PathParts SplitAtLastSlash(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return {".", 1, path};
-  if (slash == path) return {"/", 1, slash + 1};
-  return {path, static_cast<std::size_t>(slash - path), slash + 1};
+  const char* name = code_page::AfterLastSeparator(path);
+  if (name == path) return {".", 1, path};
+  if (name == path + 1) return {"/", 1, name};
+  return {path, static_cast<std::size_t>(name - 1 - path), name};
 }
 
 bool SameDirectory(const PathParts& a, const PathParts& b) {

@@ -13,9 +13,10 @@ namespace platform {
 // of the program can name such an entry: the backslash reads as a separator.
 bool HoldsBackslash(const char* name);
 
-// A POSIX path cut at its last slash, without a copy: the directory is the
-// first `directory_length` bytes at `directory` ("." for a bare name, "/" at
-// the root), the name the rest of the path.
+// A POSIX path cut at its last slash, where the character model cuts every
+// path, without a copy: the directory is the first `directory_length` bytes
+// at `directory` ("." for a bare name, "/" at the root), the name the rest
+// of the path.
 struct PathParts {
   const char* directory;
   std::size_t directory_length;

@@ -71,10 +71,7 @@ void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
 // Where the file part of an ANSI path begins: after its last separator,
 // read by characters; null when the path ends in one.
 char* FilePart(char* path) {
-  char* part = path;
-  for (char* p = path; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (code_page::IsSeparator(*p)) part = p + 1;
-  }
+  char* part = path + (code_page::AfterLastSeparator(path) - path);
   return *part == '\0' ? nullptr : part;
 }
 
