@@ -95,3 +95,43 @@ def test_trailing_dot_searches_the_directory_typed(kestrin, workdir, japanese,
     assert (status, out, err) == (0, b"", b"")
     assert tree.snapshot(workdir) == tree.after_renames(
         before, [on_disk(HYOU) + b"/IN.TXT"])
+
+
+@pytest.mark.parametrize("present, arg", [
+    (A_KATAKANA + ".TXT", DI_KATAKANA + ".TXT"),
+    (DI_KATAKANA + ".TXT", A_KATAKANA + ".TXT"),
+    (A_KATAKANA + ".TXT", DI_KATAKANA + "*"),
+    (A_KATAKANA + "X.TXT", DI_KATAKANA + "X.TXT")],
+    ids=["exact", "exact-upper", "wildcard", "with-a-letter"])
+def test_a_second_byte_a_to_z_is_no_letter_to_a_search(kestrin, workdir,
+                                                       japanese, present, arg):
+    """ア (83 41) and ヂ (83 61) differ only in a second byte, A or a: two
+    names, not case variants. A search for the one that is not there finds
+    nothing, and renames nothing."""
+    env, on_disk = japanese
+    tree.make(workdir, [("file", on_disk(present))])
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run([on_disk(arg)], cwd=workdir, env=env)
+
+    assert (status, out, err) == (255, b"", b"")
+    assert tree.snapshot(workdir) == before
+
+
+def test_a_name_that_differs_in_a_second_byte_is_no_twin(kestrin, workdir,
+                                                         japanese):
+    """アb.txt is free beside ヂb.txt: the lookup of the new name finds no
+    twin in it, and ヂb.txt keeps its name."""
+    env, on_disk = japanese
+    tree.make(workdir, [("file", on_disk(A_KATAKANA + "B.TXT")),
+                        ("file", on_disk(DI_KATAKANA + "b.txt"))])
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run([b"*"], cwd=workdir, env=env)
+
+    assert (status, out, err) == (0, b"", b"")
+    # Built by hand: tree.lower_ascii would lower the 0x41 of ア too.
+    after = dict(before)
+    after[on_disk(A_KATAKANA + "b.txt")] = after.pop(on_disk(A_KATAKANA +
+                                                             "B.TXT"))
+    assert tree.snapshot(workdir) == after
