@@ -42,6 +42,45 @@ def test_entry_paths_up_to_259_bytes(kestrin, workdir):
     assert tree.snapshot(directory) == tree.after_renames(before, [fits])
 
 
+FORMS_OF_A_DIRECTORY = [b"/...", b"/.", b"/*", b"."]
+
+
+@pytest.mark.parametrize("form", FORMS_OF_A_DIRECTORY)
+def test_each_form_of_a_directory_reaches_paths_of_259_bytes(kestrin, workdir,
+                                                             form):
+    """However the directory is typed, its search and its entries' paths
+    are as long as for D/*: a file whose path is 259 bytes is renamed."""
+    directory = deep_directory(workdir, 180)
+    base = len(directory) + 1 + (2 if kestrin.is_wine else 0)
+    fits = b"F" * (259 - base)
+    tree.make(directory, [("file", fits)])
+    before = tree.snapshot(directory)
+    parent, name = os.path.split(directory)
+
+    status, out, err = kestrin.run([name + form], cwd=parent)
+
+    assert (status, out, err) == (0, b"", b"")
+    assert tree.snapshot(directory) == tree.after_renames(before, [fits])
+
+
+@pytest.mark.parametrize("form", FORMS_OF_A_DIRECTORY)
+def test_each_form_of_a_directory_of_254_bytes_is_searched(kestrin, workdir,
+                                                           form):
+    """The directory part, with its separator, is 255 bytes."""
+    if kestrin.is_wine:
+        # There a file in a directory of 246 bytes or more is not renamed
+        # even as D/*, a limit of the Win32 build under Wine of its own.
+        pytest.skip("the Win32 build under Wine renames nothing there")
+    directory = deep_directory(workdir, 254)
+    tree.make(directory, [("file", b"A")])
+    parent, name = os.path.split(directory)
+
+    status, out, err = kestrin.run([name + form], cwd=parent)
+
+    assert (status, out, err) == (0, b"", b"")
+    assert sorted(os.listdir(directory)) == [b"a"]
+
+
 def test_unwritable_directory_reports_every_file(kestrin, workdir):
     require(os.geteuid() == 0, "switching to nobody needs root")
     require(shutil.which("setpriv"), "needs setpriv (util-linux)")

@@ -196,3 +196,21 @@ TEST_F(LowercaseOverFaultsTest, ReadErrorInAOneEntryLookupFindsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The directory read fails after "." and ".." and one entry: the line names
+// the search in the native form, a path that names the directory searched,
+// whatever the argument's form of that directory.
+TEST_F(LowercaseOverFaultsTest, ScanThatBreaksOffIsNamedInTheNativeForm) {
+  dir_.WriteFile("A.TXT", "a");
+  dir_.WriteFile("B.TXT", "b");
+  for (const char* typed : {".", "...", "*.*"}) {
+    SCOPED_TRACE(typed);
+    Faults().readdir_fails_after = 3;
+    EXPECT_EQ(Run(dir_, typed), kSomeFileNotRenamed);
+    EXPECT_EQ(errors_, ScanBrokeOffLine(dir_ / "*.*"));
+  }
+}
+
+}  // namespace
