@@ -123,8 +123,12 @@ int LowercaseFiles(const char* file_spec) {
   return every_file_renamed ? kEveryFileRenamed : kSomeFileNotRenamed;
 }
 
+// Each character is measured before it is lowered, so that the step reads
+// the name as it was.
 void LowercaseAscii(char* text) {
-  for (char* p = text; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (code_page::CharacterBytes(p) == 1) *p = code_page::FoldCase(*p);
+  for (char* p = text; *p != '\0';) {
+    const int bytes = code_page::CharacterBytes(p);
+    if (bytes == 1) *p = code_page::FoldCase(*p);
+    p += bytes;
   }
 }
