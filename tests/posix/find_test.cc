@@ -219,3 +219,34 @@ TEST_F(FindTest, SearchesTheRootDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory whose name ends in a lead byte (a UTF-8 文 under GBK or UHC)
+// is the one searched, after a slash; after a backslash too where the page
+// takes no backslash as a trail byte (UHC), while under GBK 87 5C is one
+// character, and the search looks for that name beside the directory.
+TEST_F(FindTest, DirectoryEndingInALeadByteIsTheOneSearched) {
+  const std::string wen = "\xE6\x96\x87";
+  ASSERT_EQ(mkdir((dir_ / wen).c_str(), 0700), 0);
+  dir_.WriteFile(wen + "/IN.TXT", "i");
+  dir_.WriteFile("OUT.TXT", "o");
+  struct Case {
+    const char* lang;
+    const char* separator;
+    Found found;
+  };
+  const Case cases[] = {
+      {"zh_CN.GBK", "/", {{"IN.TXT", FILE_ATTRIBUTE_ARCHIVE}}},
+      {"ko_KR.UHC", "/", {{"IN.TXT", FILE_ATTRIBUTE_ARCHIVE}}},
+      {"ko_KR.UHC", "\\", {{"IN.TXT", FILE_ATTRIBUTE_ARCHIVE}}},
+      {"zh_CN.GBK", "\\", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lang << " " << c.separator);
+    const ScopedCodePage page(c.lang);
+    EXPECT_EQ(FindAll(dir_ / wen + c.separator + "*.TXT"), c.found);
+  }
+}
+
+}  // namespace

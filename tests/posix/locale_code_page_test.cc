@@ -103,9 +103,17 @@ TEST(CodePageTest, SetUpFromTheLocaleKnowsItsCharacters) {
       {"zh_TW.Big5", "\xA4\xA4", 2},   // "middle"
       {"ko_KR.JOHAB", "\x88\x61", 2},  // hangul ga
       {"C.UTF-8", "\x83\x41", 1},
+      // The last byte of a UTF-8 文 is a lead byte of these pages; the
+      // slash after it is no trail byte of any.
+      {"zh_CN.GBK", "\x87/", 1},
+      {"zh_TW.Big5", "\x87/", 1},
+      {"ko_KR.UHC", "\x87/", 1},
+      {"ko_KR.UHC", "\x87\\", 1},       // UHC takes no backslash second
+      {"zh_CN.GBK", "\x87\\", 2},
+      {"ja_JP.SJIS", "\xE9.", 1},        // a Latin-1 é, then a dot
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lang);
+    SCOPED_TRACE(testing::Message() << c.lang << " " << c.character);
     const ScopedCodePage locale(c.lang);
     EXPECT_EQ(code_page::CharacterBytes(c.character), c.bytes);
   }
