@@ -1,6 +1,5 @@
 """Runs the built kestrin, native or under Wine, in fresh directories."""
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -45,13 +44,13 @@ class Kestrin:
         # A Win32 status of -1 arrives here as 255, as a POSIX -1 does.
         return completed.returncode, completed.stdout, completed.stderr
 
-    @staticmethod
-    def lines_of(err):
-        """Standard error cut into its failure lines, sorted: the order of
-        entries is the platform's, and a name may hold a line feed."""
-        starts = b"(?=" + lines.NOT_RENAMED + b")"
-        return sorted(part for part in re.split(starts, err)
-                      if part)
+    def lines_of(self, err):
+        """Standard error cut into its lines, sorted: the order of entries
+        is the platform's. No line may hold a line feed of a name's, so each
+        line feed ends a line, and the last one ends standard error."""
+        parts = err.split(self.line_end)
+        assert parts[-1] == b"", err
+        return sorted(part + self.line_end for part in parts[:-1])
 
     def failure_line(self, name):
         """The line for a file that could not be renamed; under Wine the
