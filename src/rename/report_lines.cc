@@ -91,7 +91,7 @@ class Line {
     }
   }
 
-  char text_[64 + 3 * 4 * text::kMaxPath];
+  char text_[64 + 3 * 4 * text::kMaxPath]{};
   std::size_t length_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/posix/native_path.h"
 #include "platform/posix/wildcard.h"
 #include "text/code_page.h"
+#include "text/cut_name.h"
 
 namespace platform {
 namespace {
@@ -35,6 +36,8 @@ struct Search {
 // hold searches of its own beside them; one more fails as out of memory. No
 // search costs an allocation.
 Search g_searches[4];
+
+constexpr UINT kCodePageUtf8 = 65001;
 
 Search* NewSearch() {
   Search* free =
@@ -104,21 +107,6 @@ bool HoldsCapital(const char* name) {
   return false;
 }
 
-// A name too long for the record is cut at a character and marked with a
-// `?`, so that its line shows which file it is and that it is not whole.
-void CopyCut(const char* name, char (&field)[MAX_PATH]) {
-  std::size_t kept = 0;
-  while (name[kept] != '\0') {
-    const auto bytes =
-        static_cast<std::size_t>(code_page::CharacterBytes(name + kept));
-    if (kept + bytes + 2 > sizeof field) break;
-    kept += bytes;
-  }
-  std::memcpy(field, name, kept);
-  field[kept] = '?';
-  field[kept + 1] = '\0';
-}
-
 // Every name is delivered. One that no path of the program can name (it
 // holds a backslash, which the paths read as a separator, or it does not fit
 // the record) is marked as not renamable where it needs a new name.
@@ -128,7 +116,9 @@ void Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   if (fits) {
     std::memcpy(record->cFileName, name, length + 1);
   } else {
-    CopyCut(name, record->cFileName);
+    // Its line shows which file it is, and that it is not whole.
+    code_page::CutName(name, record->cFileName, sizeof record->cFileName,
+                       GetACP() == kCodePageUtf8);
   }
   const bool named_by_a_path = fits && !HoldsBackslash(name);
   if (!named_by_a_path && HoldsCapital(name)) {
