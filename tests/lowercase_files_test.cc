@@ -311,3 +311,61 @@ TEST_F(LowercaseFilesTest, NextFailingInTheMiddleKeepsEarlierFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
+
+class NotRenamableTest : public FakeFixture {};
+
+// An entry whose name no path names (it holds a separator, was cut to fit
+// the record, or did not reach the program exactly) gets its line and
+// status 1, and its name is never made a path: no call names it. Hidden and
+// system files and directories are passed over first, as ever.
+TEST_F(NotRenamableTest, EntryIsReportedAndNeverUsedAsAPath) {
+  struct MarkCase {
+    platform::DWORD attributes;
+    std::string errors;
+  };
+  const std::string cut(258, 'x');
+  const MarkCase cases[] = {
+      {FILE_ATTRIBUTE_ARCHIVE, NotRenamedLine("Q\\..\\OUT.TXT")},
+      {FILE_ATTRIBUTE_READONLY, NotRenamedLine("Q\\..\\OUT.TXT")},
+      {FILE_ATTRIBUTE_HIDDEN, ""},
+      {FILE_ATTRIBUTE_SYSTEM, ""},
+      {FILE_ATTRIBUTE_DIRECTORY, ""},
+  };
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ResetFake();
+    Fake().entries = {{c.attributes | FILE_ATTRIBUTE_NOT_RENAMABLE,
+                       "Q\\..\\OUT.TXT"},
+                      {FILE_ATTRIBUTE_ARCHIVE, "B"}};
+    ::testing::internal::CaptureStderr();
+    const int status = LowercaseFiles("*");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(status,
+              c.errors.empty() ? kEveryFileRenamed : kSomeFileNotRenamed);
+    for (const std::string& call : Fake().calls) {
+      EXPECT_EQ(call.find("OUT"), std::string::npos) << call;
+    }
+    // The scan goes on: the next file is renamed.
+    EXPECT_EQ(Fake().calls.at(3), "MoveFileA D:\\work\\B D:\\work\\b");
+  }
+}
+
+// A name cut to fit the record is reported even where the part kept holds
+// no A to Z: the part cut off may hold some.
+TEST_F(NotRenamableTest, CutNameIsReportedWhateverItKeeps) {
+  const std::string kept = std::string(257, '\xE3') + "?";
+  Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_RENAMABLE,
+                     kept}};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), NotRenamedLine(kept));
+  EXPECT_EQ(Fake().calls, (Calls{"GetFullPathNameA * 260",
+                                 "FindFirstFileA D:\\work\\*",
+                                 "FindNextFileA", "FindClose"}));
+}
+
+}  // namespace

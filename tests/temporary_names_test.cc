@@ -41,6 +41,13 @@ TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
        BetweenNamesLine(".kestrin-7-a.txt", "a.txt")},
       {".kestrin-4242.1", kHiddenFile, true,
        BetweenNamesLine(".kestrin-4242.1", "")},
+      // The name and the name it carries are shown with their control
+      // bytes escaped.
+      {".kestrin-4242-a\x1b.txt", kHiddenFile, true,
+       BetweenNamesLine(".kestrin-4242-a\\033.txt", "a\\033.txt")},
+      // A name that no path names is never looked up: a hidden entry.
+      {".kestrin-4242-readme.txt",
+       kHiddenFile | platform::FILE_ATTRIBUTE_NOT_RENAMABLE, true, ""},
       // The run's own, or another live run's, gone by the time it is met.
       {".kestrin-42-readme.txt", kHiddenFile, false, ""},
       {".kestrin-4242-dir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN,

@@ -36,6 +36,7 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
 
 constexpr unsigned kNotPlainFile =
     platform::FILE_ATTRIBUTE_SYSTEM | platform::FILE_ATTRIBUTE_DIRECTORY;
+constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
 
 // A file under a temporary name: a run ended by SIGKILL or a power cut
 // left it, or another run is moving it now. It is never touched, since the
@@ -64,11 +65,17 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   // Deliberately unlike other hidden entries: a file under a temporary name
   // is missing from view under its own, and the user is told.
   const char* carried = nullptr;
-  if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
+  if ((record.dwFileAttributes & (kNotPlainFile | kNotRenamable)) == 0 &&
       IsTemporaryName(entry_name, &carried)) {
     return PassOverTemporaryName(prefix, entry_name, length, carried);
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
+  // Its name can never become a path, so it cannot get its new name; its
+  // line says which file it is.
+  if ((record.dwFileAttributes & kNotRenamable) != 0) {
+    ReportNotRenamed(entry_name);
+    return false;
+  }
 
   // Every name the search delivers fits here with its zero end.
   static_assert(sizeof(PathText) >= sizeof record.cFileName);

@@ -1,23 +1,122 @@
 #include "rename/report_lines.h"
 
+#include <cstddef>
 #include <cstdio>
+
+#include "platform/platform.h"
+#include "text/code_page.h"
 
 namespace {
 
+// A native name may hold any byte but the slash and the zero byte, and a
+// line feed or an escape sequence in a name would forge a line or drive the
+// terminal. No Windows name holds a byte below 0x20.
+bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+constexpr platform::UINT kUtf8 = 65001;
+
+// U+0080 to U+009F under UTF-8: C2 80 to C2 9F.
+bool IsC1Control(const unsigned char* text, bool utf8) {
+  return utf8 && text[0] == 0xC2 && text[1] >= 0x80 && text[1] <= 0x9F;
+}
+
+bool NeedsEscapes(const char* piece, bool utf8) {
+  for (const auto* p = reinterpret_cast<const unsigned char*>(piece); *p != 0;
+       ++p) {
+    if (IsControlByte(*p) || IsC1Control(p, utf8)) return true;
+  }
+  return false;
+}
+
+// Where a line is made: long enough for its fixed words and three pieces of
+// 259 bytes, each byte shown as four at most.
+class Line {
+ public:
+  void Append(const char* text) {
+    while (*text != '\0') Put(*text++);
+  }
+
+  // As `ls -b` shows it: each control byte as a C escape, or as three octal
+  // digits, and each backslash doubled, so that the piece reads back to its
+  // exact bytes. A piece without control bytes stays byte for byte as it is.
+  void AppendShown(const char* piece, bool utf8) {
+    if (!NeedsEscapes(piece, utf8)) {
+      Append(piece);
+      return;
+    }
+    for (const char* p = piece; *p != '\0';) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+      int length = code_page::CharacterBytes(p);
+      // A lead byte before a control byte stands alone.
+      if (length == 2 && IsControlByte(bytes[1])) length = 1;
+      if (IsC1Control(bytes, utf8)) {
+        PutOctal(bytes[0]);
+        PutOctal(bytes[1]);
+        length = 2;
+      } else if (length == 1 && IsControlByte(bytes[0])) {
+        PutEscape(bytes[0]);
+      } else if (length == 1 && *p == '\\') {
+        Append("\\\\");
+      } else {
+        for (int i = 0; i < length; ++i) Put(p[i]);
+      }
+      p += length;
+    }
+  }
+
+  const char* Text() {
+    text_[length_] = '\0';
+    return text_;
+  }
+
+ private:
+  void Put(char c) {
+    if (length_ + 1 < sizeof text_) text_[length_++] = c;
+  }
+
+  void PutOctal(unsigned char byte) {
+    Put('\\');
+    Put(static_cast<char>('0' + (byte >> 6)));
+    Put(static_cast<char>('0' + ((byte >> 3) & 7)));
+    Put(static_cast<char>('0' + (byte & 7)));
+  }
+
+  void PutEscape(unsigned char byte) {
+    constexpr char kLetters[] = "abtnvfr";  // 0x07 to 0x0D
+    if (byte >= 0x07 && byte <= 0x0D) {
+      Put('\\');
+      Put(kLetters[byte - 0x07]);
+    } else {
+      PutOctal(byte);
+    }
+  }
+
+  char text_[64 + 3 * 4 * text::kMaxPath]{};
+  std::size_t length_ = 0;
+};
+
 // Standard error is unbuffered; what standard output holds goes first, so
-// that the two keep their order where they share a file.
+// that the two keep their order where they share a file. The pieces in odd
+// places come from names and paths; the others are the line's own words.
 void ReportOnStandardError(const char* first, const char* second,
                            const char* third, const char* fourth = "",
                            const char* fifth = "") {
+  const bool utf8 = platform::GetACP() == kUtf8;
+  Line line;
+  line.AppendShown(first, utf8);
+  line.Append(second);
+  line.AppendShown(third, utf8);
+  line.Append(fourth);
+  line.AppendShown(fifth, utf8);
+  line.Append(".\n");
   (void)std::fflush(stdout);
-  (void)std::fprintf(stderr, "%s%s%s%s%s.\n", first, second, third, fourth,
-                     fifth);
+  (void)std::fputs(line.Text(), stderr);
 }
 
 }  // namespace
 
 void ReportNotRenamed(const char* entry_name) {
-  ReportOnStandardError("Unable to lowercase ", entry_name, "");
+  ReportOnStandardError("", "Unable to lowercase ", entry_name);
 }
 
 void ReportScanBrokeOff(const char* search_pattern) {

@@ -1,5 +1,8 @@
 // Every line that the scan writes on standard error, each in this one place.
-// A failed write is reported nowhere.
+// A failed write is reported nowhere. A name or path that holds a control
+// byte (below 0x20, or 0x7F; under UTF-8 also U+0080 to U+009F) is shown
+// with each such byte escaped as `ls -b` shows it (`\n`, `\t`, `\033`)
+// and each of its backslashes doubled; any other is shown byte for byte.
 #ifndef KESTRIN_RENAME_REPORT_LINES_H_
 #define KESTRIN_RENAME_REPORT_LINES_H_
 

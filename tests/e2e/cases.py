@@ -13,6 +13,8 @@ differences are marked where they arise:
   fat          whether the case can be made on FAT, which ignores case
   wine         whether Wine can show the name to a Win32 program as it is:
                it maps characters that Win32 names cannot hold to others
+  shown        how a line shows a name that holds control bytes, where it
+               is not the name itself
 """
 from dataclasses import dataclass, field
 
@@ -33,6 +35,7 @@ class Case:
     twin_found: bool = False
     wine: bool = True
     fat: bool = True
+    shown: dict = field(default_factory=dict)
 
 
 # The usual directory: a plain file, a hidden one, a directory, a name that
@@ -114,7 +117,25 @@ CASES = [
 LONGEST = b"L" * 255  # its path is over 259 bytes in any test directory
 HOSTILE = [
     Case("newline-and-tab", [("file", b"NEW\nLINE.TXT"), ("file", b"TAB\tX")],
-         b"*", renamed={b"NEW\nLINE.TXT", b"TAB\tX"}, fat=False, wine=False),
+         b"*", renamed={b"NEW\nLINE.TXT", b"TAB\tX"}, fat=False, wine=False,
+         shown={b"NEW\nLINE.TXT": b"NEW\\nLINE.TXT", b"TAB\tX": b"TAB\\tX"}),
+    # No control byte of a name reaches the terminal: a line feed would
+    # forge a line, an escape sequence set the title or clear the screen.
+    # Each is shown as `ls -b` shows it, and then each backslash doubled.
+    Case("control-bytes-in-lines",
+         [("file", b"B\nUnable to lowercase FAKE.TXT"),
+          ("twin", b"b\nunable to lowercase fake.txt"),
+          ("file", b"C\x1b]0;T\x07X.TXT"), ("twin", b"c\x1b]0;t\x07x.txt"),
+          ("file", b"\x1b[2J\x7fD"), ("twin", b"\x1b[2j\x7fd"),
+          ("file", b"E\\\x01F")], b"*",
+         failed={b"B\nUnable to lowercase FAKE.TXT", b"C\x1b]0;T\x07X.TXT",
+                 b"\x1b[2J\x7fD", b"E\\\x01F"}, status=1, fat=False,
+         wine=False,
+         shown={b"B\nUnable to lowercase FAKE.TXT":
+                b"B\\nUnable to lowercase FAKE.TXT",
+                b"C\x1b]0;T\x07X.TXT": b"C\\033]0;T\\aX.TXT",
+                b"\x1b[2J\x7fD": b"\\033[2J\\177D",
+                b"E\\\x01F": b"E\\\\\\001F"}),
     Case("bytes-beyond-ascii",
          [("file", b"BAD\xff\xfe.TXT"), ("file", b"HI\x80\x9f\xa0")], b"*",
          renamed={b"BAD\xff\xfe.TXT", b"HI\x80\x9f\xa0"}, fat=False,
@@ -129,9 +150,16 @@ HOSTILE = [
          [("file", n) for n in (b"A*B", b"Q?", b"C:D", b'"Q"', b"<X>", b"P|Q")],
          b"*", renamed={b"A*B", b"Q?", b"C:D", b'"Q"', b"<X>", b"P|Q"},
          fat=False, wine=False),
-    # A path of the program cannot name it: the backslash separates.
-    Case("backslash-in-a-name", [("file", b"B\\S"), ("file", b"T")], b"*",
-         renamed={b"T"}, fat=False, wine=False),
+    # A path of the program cannot name it: the backslash separates. Its
+    # line says so where it needs a new name; Wine lists it as it is.
+    Case("backslash-in-a-name",
+         [("file", b"B\\S"), ("file", b"b\\t"), ("file", b"T")], b"*",
+         renamed={b"T"}, failed={b"B\\S"}, status=1, fat=False),
+    # As a path it would name OUT.TXT in the directory above.
+    Case("backslash-name-that-leads-out",
+         [("dir", b"d"), ("file", b"d/Q\\..\\..\\OUT.TXT"),
+          ("file", b"OUT.TXT")], b"d/*",
+         failed={b"d/Q\\..\\..\\OUT.TXT"}, status=1, fat=False),
     Case("file-named-like-a-directory", [("dir", b"sub"), ("file", b"SUB")],
          b"*", failed={b"SUB"}, status=1, fat=False),
     Case("symbolic-links",
@@ -147,3 +175,9 @@ HOSTILE = [
 
 def case_id(case):
     return case.id
+
+
+def shown(case, path):
+    """How a line shows the entry at `path`: its name, as the row says."""
+    name = path.rpartition(b"/")[2]
+    return case.shown.get(name, name)

@@ -1,6 +1,5 @@
 """Runs the built kestrin, native or under Wine, in fresh directories."""
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -45,13 +44,13 @@ class Kestrin:
         # A Win32 status of -1 arrives here as 255, as a POSIX -1 does.
         return completed.returncode, completed.stdout, completed.stderr
 
-    @staticmethod
-    def lines_of(err):
-        """Standard error cut into its failure lines, sorted: the order of
-        entries is the platform's, and a name may hold a line feed."""
-        starts = b"(?=" + lines.NOT_RENAMED + b")"
-        return sorted(part for part in re.split(starts, err)
-                      if part)
+    def lines_of(self, err):
+        """Standard error cut into its lines, sorted: the order of entries
+        is the platform's. No line may hold a line feed of a name's, so each
+        line feed ends a line, and the last one ends standard error."""
+        parts = err.split(self.line_end)
+        assert parts[-1] == b"", err
+        return sorted(part + self.line_end for part in parts[:-1])
 
     def failure_line(self, name):
         """The line for a file that could not be renamed; under Wine the
@@ -95,25 +94,35 @@ def require(condition, why):
     pytest.skip(why)
 
 
+QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+             stderr=subprocess.DEVNULL)
+
+
+def fresh_image(kind, megabytes, mkfs):
+    """A new directory that holds an image of `megabytes`, made by `mkfs`,
+    and an empty mount point: (directory, image, mount point)."""
+    require(os.geteuid() == 0, "mounting %s needs root" % kind)
+    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
+    base = tempfile.mkdtemp(prefix="kestrin-%s-" % kind.lower())
+    image = os.path.join(base, kind.lower() + ".img")
+    mount = os.path.join(base, "mnt")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(megabytes * 1024 * 1024)
+    subprocess.run([mkfs, image], check=True, **QUIET)
+    return base, image, mount
+
+
 @pytest.fixture
 def fat_workdir():
     """A fresh FAT file system, which ignores case, mounted through FUSE.
     Each test gets its own image, checked with fsck once it is unmounted."""
-    require(os.geteuid() == 0, "mounting FAT needs root")
-    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
     mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
     fsck = shutil.which("fsck.vfat") or "/usr/sbin/fsck.vfat"
     require(os.path.exists(mkfs) and shutil.which("fusefat"),
             "needs mkfs.vfat (dosfstools) and fusefat")
-    base = tempfile.mkdtemp(prefix="kestrin-fat-")
-    image = os.path.join(base, "fat.img")
-    mount = os.path.join(base, "mnt")
-    os.mkdir(mount)
-    with open(image, "wb") as f:
-        f.truncate(8 * 1024 * 1024)
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    subprocess.run([mkfs, image], check=True, **quiet)
+    base, image, mount = fresh_image("FAT", 8, mkfs)
+    quiet = QUIET
     # In the foreground, so that its last writes can be waited for.
     driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
                               **quiet)
@@ -132,3 +141,28 @@ def fat_workdir():
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     shutil.rmtree(base, ignore_errors=True)
     assert checked.returncode == 0, checked.stdout.decode(errors="replace")
+
+
+@pytest.fixture
+def exfat_workdir():
+    """A fresh exFAT file system through exfat-fuse, on a loop device: it
+    holds names of 255 UTF-16 units, longer than any record of 260 bytes."""
+    mkfs = shutil.which("mkfs.exfat") or "/usr/sbin/mkfs.exfat"
+    mount_exfat = shutil.which("mount.exfat-fuse") or \
+        "/usr/sbin/mount.exfat-fuse"
+    require(os.path.exists(mkfs) and os.path.exists(mount_exfat),
+            "needs mkfs.exfat (exfatprogs) and exfat-fuse")
+    base, image, mount = fresh_image("exFAT", 64, mkfs)
+    quiet = QUIET
+    loop = subprocess.run(["losetup", "-f", "--show", image], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+    try:
+        subprocess.run([mount_exfat, loop, mount], check=True, **quiet)
+        try:
+            yield mount
+        finally:
+            subprocess.run([unmount, "-u", mount], check=False, **quiet)
+    finally:
+        subprocess.run(["losetup", "-d", loop], check=False, **quiet)
+        shutil.rmtree(base, ignore_errors=True)

@@ -3,7 +3,6 @@ the end-to-end tests expect them: each written out here alone."""
 
 NOT_RENAMED = b"Unable to lowercase "
 
-
 def not_renamed(name):
     return NOT_RENAMED + name + b"."
 

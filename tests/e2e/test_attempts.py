@@ -5,7 +5,7 @@ fails and is reported, and no file may change.
 import pytest
 
 import tree
-from cases import CASES, HOSTILE, case_id
+from cases import CASES, HOSTILE, case_id, shown
 
 
 def with_twins(case, renamed):
@@ -27,7 +27,7 @@ def test_attempts_each_rename_it_should(kestrin, workdir, case):
     if kestrin.is_wine:
         reported = (reported | case.wine_failed) - case.wine_unlisted
     assert kestrin.lines_of(err) == sorted(
-        kestrin.failure_line(path.rpartition(b"/")[2]) for path in reported)
+        kestrin.failure_line(shown(case, path)) for path in reported)
     assert out == b""
     assert tree.snapshot(workdir) == before
     assert status == (1 if reported else case.status)

@@ -3,7 +3,7 @@ system, and the native build on FAT, which ignores case."""
 import pytest
 
 import tree
-from cases import CASES, HOSTILE, case_id
+from cases import CASES, HOSTILE, case_id, shown
 
 
 def expected_outcome(kestrin, case):
@@ -28,7 +28,7 @@ def check_renames(kestrin, directory, case):
     status, out, err = kestrin.run([case.arg], cwd=directory)
 
     assert kestrin.lines_of(err) == sorted(
-        kestrin.failure_line(path.rpartition(b"/")[2]) for path in failed)
+        kestrin.failure_line(shown(case, path)) for path in failed)
     assert out == b""
     assert tree.snapshot(directory) == tree.after_renames(before, renamed)
     assert status == status_expected

@@ -117,11 +117,17 @@ TEST_F(FindTest, RefusesPatternsThatCannotBeSearched) {
 }
 
 // A name with a backslash would be read as two components by every path
-// the program builds, so the enumeration never delivers it.
-TEST_F(FindTest, PassesOverNamesHoldingABackslash) {
+// the program builds: it is delivered as not renamable where it needs a
+// new name, and as it is where it needs none.
+TEST_F(FindTest, MarksNamesHoldingABackslash) {
   dir_.WriteFile("A\\B", "x");
+  dir_.WriteFile("b\\b", "x");
   dir_.WriteFile("B", "y");
-  EXPECT_EQ(FindAll(dir_ / "*B"), (Found{{"B", FILE_ATTRIBUTE_ARCHIVE}}));
+  EXPECT_EQ(FindAll(dir_ / "*B"),
+            (Found{{"A\\B", FILE_ATTRIBUTE_ARCHIVE |
+                               platform::FILE_ATTRIBUTE_NOT_RENAMABLE},
+                   {"b\\b", FILE_ATTRIBUTE_ARCHIVE},
+                   {"B", FILE_ATTRIBUTE_ARCHIVE}}));
 }
 
 TEST_F(FindTest, CodePage932TrailBackslashIsPartOfTheName) {

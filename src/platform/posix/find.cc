@@ -16,6 +16,7 @@
 #include "platform/posix/native_path.h"
 #include "platform/posix/wildcard.h"
 #include "text/code_page.h"
+#include "text/cut_name.h"
 
 namespace platform {
 namespace {
@@ -35,6 +36,8 @@ struct Search {
 // hold searches of its own beside them; one more fails as out of memory. No
 // search costs an allocation.
 Search g_searches[4];
+
+constexpr UINT kCodePageUtf8 = 65001;
 
 Search* NewSearch() {
   Search* free =
@@ -93,18 +96,35 @@ DWORD AttributesOf(const char* name, mode_t type) {
   return attributes;
 }
 
-// False, delivering nothing, for a name that the record cannot hold.
-bool Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
-  const std::size_t length = std::strlen(name);
-  if (length >= sizeof record->cFileName) return false;
-  record->dwFileAttributes = attributes;
-  std::memcpy(record->cFileName, name, length + 1);
-  return true;
+// Whether the name holds a letter A to Z of its own, read by characters:
+// whether it needs a new name.
+bool HoldsCapital(const char* name) {
+  for (const char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
+    if (code_page::CharacterBytes(p) == 1 && *p >= 'A' && *p <= 'Z') {
+      return true;
+    }
+  }
+  return false;
 }
 
-bool Deliverable(const char* name) {
-  return std::strlen(name) < sizeof WIN32_FIND_DATAA::cFileName &&
-         !HoldsBackslash(name);
+// Every name is delivered. One that no path of the program can name (it
+// holds a backslash, which the paths read as a separator, or it does not fit
+// the record) is marked as not renamable where it needs a new name.
+void Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
+  const std::size_t length = std::strlen(name);
+  const bool fits = length < sizeof record->cFileName;
+  if (fits) {
+    std::memcpy(record->cFileName, name, length + 1);
+  } else {
+    // Its line shows which file it is, and that it is not whole.
+    code_page::CutName(name, record->cFileName, sizeof record->cFileName,
+                       GetACP() == kCodePageUtf8);
+  }
+  const bool named_by_a_path = fits && !HoldsBackslash(name);
+  if (!named_by_a_path && HoldsCapital(name)) {
+    attributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
+  }
+  record->dwFileAttributes = attributes;
 }
 
 // The next entry that the directory read gives, or null with the last
@@ -129,16 +149,12 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     return false;
   }
   while (const dirent* entry = ReadEntry(search.entries)) {
-    if (!Deliverable(entry->d_name) ||
-        !search.matcher.Matches(entry->d_name)) {
-      continue;
-    }
+    if (!search.matcher.Matches(entry->d_name)) continue;
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
-    if (Deliver(entry->d_name, AttributesOf(entry->d_name, type), record)) {
-      return true;
-    }
+    Deliver(entry->d_name, AttributesOf(entry->d_name, type), record);
+    return true;
   }
   return false;
 }
@@ -193,8 +209,8 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
 // without regard to case.
 bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   mode_t type = 0;
-  if (OnlyEntryMatching(search.directory_fd, search.pattern, &type) &&
-      Deliver(search.pattern, AttributesOf(search.pattern, type), record)) {
+  if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
+    Deliver(search.pattern, AttributesOf(search.pattern, type), record);
     return true;
   }
   WIN32_FIND_DATAA first_match;

@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/win32/names.h"
+#include "platform/win32/unix_names.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -182,6 +183,13 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     return MoveHeldFile(to);
   }
   LetGo();
+  // Under Wine, a name that did not reach the program exactly would be
+  // renamed to one that differs in more than A to Z. The held file's
+  // second step needs no look: its first went from an exact name.
+  if (!win32::ReachesItsNameExactly(from)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
   // A case-only rename renames the link itself on Windows, and nothing on
   // Wine: it needs no check.
   if (code_page::SameIgnoringCase(existing_path, new_path)) {

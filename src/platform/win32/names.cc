@@ -8,9 +8,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/win32/names.h"
 #include "text/code_page.h"
+#include "text/cut_name.h"
 
 namespace platform {
 
@@ -44,28 +46,49 @@ bool ToExactAnsi(const wchar_t* wide, char* out, std::size_t size) {
 
 namespace {
 
+// Whether the exact wide name holds a letter A to Z: whether it needs a new
+// name.
+bool HoldsCapital(const wchar_t* name) {
+  for (const wchar_t* p = name; *p != L'\0'; ++p) {
+    if (*p >= L'A' && *p <= L'Z') return true;
+  }
+  return false;
+}
+
+// No Windows name holds a separator: Wine lists a Unix name that holds a
+// backslash as it is, and as a path it would name another file, even one
+// outside the directory. U+FFFD is what Wine puts in place of a byte that
+// the Unix name's character set cannot read: such a name did not come
+// whole.
+bool NoWindowsName(const wchar_t* name) {
+  return std::wcspbrk(name, L"\\/\xFFFD") != nullptr;
+}
+
 // A name too long for the record is cut at a character and ends in the
-// default character: it can name no file, and the line shows that it is
-// not whole.
+// default character: the line shows that it is not whole. Returns false
+// where it was cut.
+bool CopyName(const wchar_t* wide, char (&name)[MAX_PATH], bool* exact) {
+  *exact = win32::ToExactAnsi(wide, name, sizeof name);
+  if (*exact || name[0] != '\0') return true;
+  char whole[4 * sizeof name];  // up to four bytes a character, in UTF-8
+  win32::ToExactAnsi(wide, whole, sizeof whole);
+  code_page::CutName(whole, name, sizeof name, ::GetACP() == CP_UTF8);
+  return false;
+}
+
+// Only a name that the code page carries exactly, whole, and that Windows
+// could hold, ever becomes a path. Any other that needs a new name is marked
+// as not renamable.
 void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
-  record->dwFileAttributes = native.dwFileAttributes;
-  char* name = record->cFileName;
-  constexpr std::size_t kSize = sizeof record->cFileName;
-  if (win32::ToExactAnsi(native.cFileName, name, kSize) || name[0] != '\0') {
-    return;
+  bool exact = false;
+  const bool whole = CopyName(native.cFileName, record->cFileName, &exact);
+  const bool named_by_a_path =
+      exact && whole && !NoWindowsName(native.cFileName);
+  record->dwFileAttributes =
+      native.dwFileAttributes & ~FILE_ATTRIBUTE_NOT_RENAMABLE;
+  if (!named_by_a_path && HoldsCapital(native.cFileName)) {
+    record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
-  char whole[4 * kSize];  // up to four bytes a character, in UTF-8
-  win32::ToExactAnsi(native.cFileName, whole, sizeof whole);
-  std::size_t kept = 0;
-  while (whole[kept] != '\0') {
-    const auto bytes = static_cast<std::size_t>(
-        code_page::CharacterBytes(whole + kept));
-    if (kept + bytes + 2 > kSize) break;
-    kept += bytes;
-  }
-  std::memcpy(name, whole, kept);
-  name[kept] = '?';
-  name[kept + 1] = '\0';
 }
 
 // Where the file part of an ANSI path begins: after its last separator,

@@ -1,0 +1,93 @@
+"""Entries that no path of the program names: the name holds a separator,
+is too long for the record, or did not reach the program exactly (Wine
+reads Unix names in the locale's character set, and where that cannot carry
+a name it hands over another). Each one that needs a new name keeps its
+name and gets its line, with status 1, in both builds; only A to Z ever
+change on disk, and nothing outside the directory is touched.
+"""
+import os
+import subprocess
+
+import pytest
+
+import lines
+import tree
+from conftest import require
+from test_best_fit import trace_names
+
+AH = "\u3042"  # あ: three bytes in UTF-8, two in code page 932
+
+
+def installed_locales():
+    return subprocess.run(["locale", "-a"], capture_output=True,
+                          text=True).stdout.split()
+
+
+def test_separator_in_a_name_is_never_a_path(kestrin, workdir):
+    """As a path, d\\Q\\..\\..\\OUT.TXT would open OUT.TXT above d. The
+    table's row checks the line and the tree; Wine makes a case-only rename
+    a no-op, so only a trace shows that no call reaches OUT.TXT."""
+    if not kestrin.is_wine:
+        pytest.skip("the table's row shows it: the rename would be made")
+    tree.make(workdir, [("dir", b"d"), ("file", b"d/Q\\..\\..\\OUT.TXT"),
+                        ("file", b"OUT.TXT")])
+    env = dict(os.environ, KESTRIN_WINE_LANG="C.UTF-8")
+    assert not trace_names(kestrin, workdir, [b"d/*"], workdir, env,
+                           os.path.join(workdir, "OUT.TXT"))
+
+
+# (id, Wine's locale, the Unix names, what the lines show in the order that
+# Wine lists them). Under LANG=C, and under a locale that is not installed,
+# Wine drops the top bit of each byte: Bé.TXT comes as BC).TXT.
+LOSSY_ROWS = [
+    ("c-locale", "C",
+     ["B\u00e9.TXT".encode(), b"B\xe9X.TXT", "\u00c4.TXT".encode()],
+     [b"BC).TXT", b"BiX.TXT", b"C\\004.TXT"]),
+    ("locale-not-installed", "zh_TW.UTF-8", ["\u8a31A.TXT".encode()],
+     [b"h(1A.TXT"]),
+]
+
+
+@pytest.mark.parametrize("row", LOSSY_ROWS, ids=[r[0] for r in LOSSY_ROWS])
+def test_name_decoded_lossily_keeps_its_name(kestrin, workdir, row):
+    _, lang, names, shown = row
+    if not kestrin.is_wine:
+        pytest.skip("POSIX names are bytes: nothing decodes them")
+    require(lang == "C" or lang.replace("UTF-8", "utf8")
+            not in installed_locales(), lang + " must not be installed")
+    tree.make(workdir, [("file", n) for n in names] + [("file", b"A.TXT")])
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run(
+        [b"*"], cwd=workdir, env=dict(os.environ, KESTRIN_WINE_LANG=lang))
+
+    assert (status, out) == (1, b"")
+    assert kestrin.lines_of(err) == sorted(
+        lines.not_renamed(s) + kestrin.line_end for s in shown)
+    assert tree.snapshot(workdir) == tree.after_renames(before, [b"A.TXT"])
+
+
+def test_name_too_long_for_the_record_is_reported(kestrin, exfat_workdir):
+    """200 × あ and .TXT: 604 bytes in UTF-8, 404 in code page 932. The
+    line shows the name cut at a character, and a ? that marks it cut: the
+    part kept of the first holds no A to Z, but the name does; the second
+    keeps its A, and its cut text is never a path."""
+    names = [AH * 200 + ".TXT", "A" + AH * 200 + ".TXT"]
+    tree.make(exfat_workdir, [("file", n.encode()) for n in names])
+    before = tree.snapshot(exfat_workdir)
+    env = dict(os.environ)
+    if kestrin.is_wine:
+        require("ja_JP.utf8" in installed_locales(),
+                "Wine needs the ja_JP.UTF-8 locale: locale-gen ja_JP.UTF-8")
+        env["KESTRIN_WINE_LANG"] = "ja_JP.UTF-8"
+        shown = [(AH * 129).encode("cp932"), ("A" + AH * 128).encode("cp932")]
+    else:
+        env.update(LANG="C.UTF-8", LC_ALL="")
+        shown = [(AH * 86).encode(), ("A" + AH * 85).encode()]
+
+    for pattern in (b"*.TXT", b"*"):
+        status, out, err = kestrin.run([pattern], cwd=exfat_workdir, env=env)
+        assert (status, out) == (1, b""), pattern
+        assert kestrin.lines_of(err) == sorted(
+            lines.not_renamed(s + b"?") + kestrin.line_end for s in shown)
+    assert tree.snapshot(exfat_workdir) == before
