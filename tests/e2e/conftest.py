@@ -132,3 +132,31 @@ def fat_workdir():
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     shutil.rmtree(base, ignore_errors=True)
     assert checked.returncode == 0, checked.stdout.decode(errors="replace")
+
+
+@pytest.fixture
+def ntfs_workdir():
+    """A fresh NTFS file system mounted through ntfs-3g, where Linux refuses
+    the no-replace flag and hard links work: each rename is a link and then
+    the removal of the old name."""
+    require(os.geteuid() == 0, "mounting NTFS needs root")
+    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
+    mkfs = shutil.which("mkntfs") or "/usr/sbin/mkntfs"
+    require(os.path.exists(mkfs) and shutil.which("ntfs-3g"),
+            "needs mkntfs and ntfs-3g (ntfs-3g)")
+    base = tempfile.mkdtemp(prefix="kestrin-ntfs-")
+    image = os.path.join(base, "ntfs.img")
+    mount = os.path.join(base, "mnt")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(64 * 1024 * 1024)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    subprocess.run([mkfs, "-F", "-f", "-q", image], check=True, **quiet)
+    subprocess.run(["ntfs-3g", image, mount], check=True, **quiet)
+    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+    try:
+        yield mount
+    finally:
+        subprocess.run([unmount, "-u", mount], check=False, **quiet)
+        shutil.rmtree(base, ignore_errors=True)

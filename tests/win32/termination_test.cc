@@ -45,8 +45,20 @@ void RunWithEventBetweenNames(DWORD event) {
   std::exit(0);
 }
 
+// Ends a case that would wait for good: a hold that its own inner release
+// left stuck.
+DWORD WINAPI EndAStuckCase(void* /*unused*/) {
+  ::Sleep(20 * kWhile);
+  std::fputs("stuck\n", stderr);
+  ::ExitProcess(1);
+}
+
 // A hold inside a hold: the inner release lets nothing through.
 void RunWithEventInNestedHolds() {
+  if (::CreateThread(nullptr, 0, EndAStuckCase, nullptr, 0, nullptr) ==
+      nullptr) {
+    return;
+  }
   platform::HoldTerminationRequests();
   platform::HoldTerminationRequests();
   const HANDLE handler = ::CreateThread(
