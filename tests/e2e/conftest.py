@@ -95,29 +95,41 @@ def require(condition, why):
     pytest.skip(why)
 
 
+QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+             stderr=subprocess.DEVNULL)
+
+
+def blank_image(kind, megabytes, mkfs, driver):
+    """A fresh image made by `mkfs` (its path first), and an empty mount
+    point beside it: (the folder of both, the image, the mount point)."""
+    require(os.geteuid() == 0, f"mounting {kind} needs root")
+    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
+    require(os.path.exists(mkfs[0]) and shutil.which(driver),
+            f"needs {os.path.basename(mkfs[0])} and {driver}")
+    base = tempfile.mkdtemp(prefix=f"kestrin-{kind.lower()}-")
+    image = os.path.join(base, kind.lower() + ".img")
+    mount = os.path.join(base, "mnt")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(megabytes * 1024 * 1024)
+    subprocess.run(mkfs + [image], check=True, **QUIET)
+    return base, image, mount
+
+
+def unmount_command():
+    return shutil.which("fusermount") or shutil.which("fusermount3")
+
+
 @pytest.fixture
 def fat_workdir():
     """A fresh FAT file system, which ignores case, mounted through FUSE.
     Each test gets its own image, checked with fsck once it is unmounted."""
-    require(os.geteuid() == 0, "mounting FAT needs root")
-    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
     mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
     fsck = shutil.which("fsck.vfat") or "/usr/sbin/fsck.vfat"
-    require(os.path.exists(mkfs) and shutil.which("fusefat"),
-            "needs mkfs.vfat (dosfstools) and fusefat")
-    base = tempfile.mkdtemp(prefix="kestrin-fat-")
-    image = os.path.join(base, "fat.img")
-    mount = os.path.join(base, "mnt")
-    os.mkdir(mount)
-    with open(image, "wb") as f:
-        f.truncate(8 * 1024 * 1024)
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    subprocess.run([mkfs, image], check=True, **quiet)
+    base, image, mount = blank_image("FAT", 8, [mkfs], "fusefat")
     # In the foreground, so that its last writes can be waited for.
     driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
-                              **quiet)
-    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+                              **QUIET)
     try:
         deadline = time.monotonic() + 10
         while not os.path.ismount(mount):
@@ -126,7 +138,7 @@ def fat_workdir():
             time.sleep(0.01)
         yield mount
     finally:
-        subprocess.run([unmount, "-u", mount], check=False, **quiet)
+        subprocess.run([unmount_command(), "-u", mount], check=False, **QUIET)
         driver.wait(timeout=30)
     checked = subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -139,24 +151,12 @@ def ntfs_workdir():
     """A fresh NTFS file system mounted through ntfs-3g, where Linux refuses
     the no-replace flag and hard links work: each rename is a link and then
     the removal of the old name."""
-    require(os.geteuid() == 0, "mounting NTFS needs root")
-    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
     mkfs = shutil.which("mkntfs") or "/usr/sbin/mkntfs"
-    require(os.path.exists(mkfs) and shutil.which("ntfs-3g"),
-            "needs mkntfs and ntfs-3g (ntfs-3g)")
-    base = tempfile.mkdtemp(prefix="kestrin-ntfs-")
-    image = os.path.join(base, "ntfs.img")
-    mount = os.path.join(base, "mnt")
-    os.mkdir(mount)
-    with open(image, "wb") as f:
-        f.truncate(64 * 1024 * 1024)
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    subprocess.run([mkfs, "-F", "-f", "-q", image], check=True, **quiet)
-    subprocess.run(["ntfs-3g", image, mount], check=True, **quiet)
-    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+    base, image, mount = blank_image("NTFS", 64, [mkfs, "-F", "-f", "-q"],
+                                     "ntfs-3g")
+    subprocess.run(["ntfs-3g", image, mount], check=True, **QUIET)
     try:
         yield mount
     finally:
-        subprocess.run([unmount, "-u", mount], check=False, **quiet)
+        subprocess.run([unmount_command(), "-u", mount], check=False, **QUIET)
         shutil.rmtree(base, ignore_errors=True)
