@@ -72,7 +72,8 @@ bool HardLinksRefused(int error) {
 // once: on fusefat each refused call costs a round trip to the driver. A
 // no-replace flag refused as EINVAL is asked again at every rename, since
 // that refusal is the kernel's check that the new name is free; a call
-// that the kernel lacks (ENOSYS) is not.
+// that the kernel lacks (ENOSYS), or that the platform refuses whatever it
+// is asked (EPERM), is not.
 struct DirectoryFacts {
   DirectoryName directory{};
   bool no_replace_missing = false;
