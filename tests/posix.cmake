@@ -10,6 +10,7 @@ add_executable(kestrin_posix_tests
   posix/move_test.cc
   posix/path_bounds_test.cc
   posix/temp_dir.cc
+  posix/termination_test.cc
   posix/wildcard_test.cc)
 target_include_directories(kestrin_posix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(kestrin_posix_tests PRIVATE kestrin_core kestrin_platform

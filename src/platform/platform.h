@@ -115,7 +115,10 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info);
 
 // Between these two calls a request to end the process (a signal on POSIX,
 // a console control event on Win32) waits; once released, it ends the
-// process as it would have. Used while a file is between two names.
+// process as it would have. Used while a file is between two names. Holds
+// nest: a hold taken inside another (the POSIX stand-in's rename by link
+// holds its own) is released with no effect, and only the outermost release
+// lets a request through.
 void HoldTerminationRequests();
 void ReleaseTerminationRequests();
 

@@ -98,19 +98,25 @@ QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
              stderr=subprocess.DEVNULL)
 
 
-def fresh_image(kind, megabytes, mkfs):
-    """A new directory that holds an image of `megabytes`, made by `mkfs`,
-    and an empty mount point: (directory, image, mount point)."""
-    require(os.geteuid() == 0, "mounting %s needs root" % kind)
+def blank_image(kind, megabytes, mkfs, driver):
+    """A fresh image made by `mkfs` (its path first), and an empty mount
+    point beside it: (the folder of both, the image, the mount point)."""
+    require(os.geteuid() == 0, f"mounting {kind} needs root")
     require(os.path.exists("/dev/fuse"), "no /dev/fuse")
-    base = tempfile.mkdtemp(prefix="kestrin-%s-" % kind.lower())
+    require(os.path.exists(mkfs[0]) and shutil.which(driver),
+            f"needs {os.path.basename(mkfs[0])} and {driver}")
+    base = tempfile.mkdtemp(prefix=f"kestrin-{kind.lower()}-")
     image = os.path.join(base, kind.lower() + ".img")
     mount = os.path.join(base, "mnt")
     os.mkdir(mount)
     with open(image, "wb") as f:
         f.truncate(megabytes * 1024 * 1024)
-    subprocess.run([mkfs, image], check=True, **QUIET)
+    subprocess.run(mkfs + [image], check=True, **QUIET)
     return base, image, mount
+
+
+def unmount_command():
+    return shutil.which("fusermount") or shutil.which("fusermount3")
 
 
 @pytest.fixture
@@ -119,14 +125,10 @@ def fat_workdir():
     Each test gets its own image, checked with fsck once it is unmounted."""
     mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
     fsck = shutil.which("fsck.vfat") or "/usr/sbin/fsck.vfat"
-    require(os.path.exists(mkfs) and shutil.which("fusefat"),
-            "needs mkfs.vfat (dosfstools) and fusefat")
-    base, image, mount = fresh_image("FAT", 8, mkfs)
-    quiet = QUIET
+    base, image, mount = blank_image("FAT", 8, [mkfs], "fusefat")
     # In the foreground, so that its last writes can be waited for.
     driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
-                              **quiet)
-    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+                              **QUIET)
     try:
         deadline = time.monotonic() + 10
         while not os.path.ismount(mount):
@@ -135,12 +137,28 @@ def fat_workdir():
             time.sleep(0.01)
         yield mount
     finally:
-        subprocess.run([unmount, "-u", mount], check=False, **quiet)
+        subprocess.run([unmount_command(), "-u", mount], check=False, **QUIET)
         driver.wait(timeout=30)
     checked = subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     shutil.rmtree(base, ignore_errors=True)
     assert checked.returncode == 0, checked.stdout.decode(errors="replace")
+
+
+@pytest.fixture
+def ntfs_workdir():
+    """A fresh NTFS file system mounted through ntfs-3g, where Linux refuses
+    the no-replace flag and hard links work: each rename is a link and then
+    the removal of the old name."""
+    mkfs = shutil.which("mkntfs") or "/usr/sbin/mkntfs"
+    base, image, mount = blank_image("NTFS", 64, [mkfs, "-F", "-f", "-q"],
+                                     "ntfs-3g")
+    subprocess.run(["ntfs-3g", image, mount], check=True, **QUIET)
+    try:
+        yield mount
+    finally:
+        subprocess.run([unmount_command(), "-u", mount], check=False, **QUIET)
+        shutil.rmtree(base, ignore_errors=True)
 
 
 @pytest.fixture
@@ -150,19 +168,17 @@ def exfat_workdir():
     mkfs = shutil.which("mkfs.exfat") or "/usr/sbin/mkfs.exfat"
     mount_exfat = shutil.which("mount.exfat-fuse") or \
         "/usr/sbin/mount.exfat-fuse"
-    require(os.path.exists(mkfs) and os.path.exists(mount_exfat),
-            "needs mkfs.exfat (exfatprogs) and exfat-fuse")
-    base, image, mount = fresh_image("exFAT", 64, mkfs)
-    quiet = QUIET
+    require(os.path.exists(mount_exfat), "needs exfat-fuse")
+    base, image, mount = blank_image("exFAT", 64, [mkfs], "losetup")
     loop = subprocess.run(["losetup", "-f", "--show", image], check=True,
                           capture_output=True, text=True).stdout.strip()
-    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
     try:
-        subprocess.run([mount_exfat, loop, mount], check=True, **quiet)
+        subprocess.run([mount_exfat, loop, mount], check=True, **QUIET)
         try:
             yield mount
         finally:
-            subprocess.run([unmount, "-u", mount], check=False, **quiet)
+            subprocess.run([unmount_command(), "-u", mount], check=False,
+                           **QUIET)
     finally:
-        subprocess.run(["losetup", "-d", loop], check=False, **quiet)
+        subprocess.run(["losetup", "-d", loop], check=False, **QUIET)
         shutil.rmtree(base, ignore_errors=True)

@@ -3,10 +3,22 @@
 // renameat, rename, linkat, unlinkat) and, at the n-th of them, gives a
 // fault that a real file system gives now and then:
 //   KESTRIN_FAULT_AT=n            the call, counted from 1
-//   KESTRIN_FAULT=EIO | ENOSPC    it fails with that error, not made
-//   KESTRIN_FAULT=lost            it is made, then reported as EIO
+//   KESTRIN_FAULT=EIO | ENOSPC | EEXIST | EPERM | ...
+//                                 it fails with that error, not made
+//   KESTRIN_FAULT=lost-EEXIST ... it is made, then reported as that error
+//   KESTRIN_FAULT=lost            the same as lost-EIO
 //   KESTRIN_FAULT=kill            SIGKILL ends the process before it
+//   KESTRIN_FAULT=SIGINT | SIGTERM | SIGHUP | SIGQUIT
+//                                 that signal comes right before it, which
+//                                 is then made
+//   KESTRIN_FAULT_TIMES=k         k calls in a row from the n-th get it
+//                                 (1 where unset)
 //   KESTRIN_FAULT_REFUSE_FLAG=1   renameat2 refuses flags as NFS and FUSE do
+//   KESTRIN_FAULT_REFUSE_FLAG=EPERM
+//                                 renameat2 with a flag fails with EPERM,
+//                                 whatever it is asked, as a container's
+//                                 seccomp profile answers a call it does
+//                                 not know
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +34,65 @@
 
 namespace {
 
-enum class Fault { kNone, kError, kLost, kKill };
+enum class Fault { kNone, kError, kLost, kKill, kSignal };
 
 struct Plan {
   long at = 0;
+  long times = 1;
   Fault fault = Fault::kNone;
-  int error = 0;
+  int error = 0;  // or the signal
   bool refuse_flag = false;
+  int flag_refusal = EINVAL;
   const char* count_file = nullptr;
 };
 
 Plan g_plan;
 long g_calls = 0;
+
+struct Named {
+  const char* name;
+  int value;
+};
+
+constexpr Named kErrors[] = {
+    {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EEXIST", EEXIST},
+    {"EPERM", EPERM},     {"ENOSYS", ENOSYS}, {"EACCES", EACCES},
+    {"ENOENT", ENOENT},   {"EBUSY", EBUSY},   {"EROFS", EROFS},
+    {"EDQUOT", EDQUOT},   {"EINVAL", EINVAL}, {"EOPNOTSUPP", EOPNOTSUPP},
+    {"ESTALE", ESTALE},   {"EXDEV", EXDEV},   {"ENAMETOOLONG", ENAMETOOLONG},
+};
+
+constexpr Named kSignals[] = {
+    {"SIGINT", SIGINT},
+    {"SIGTERM", SIGTERM},
+    {"SIGHUP", SIGHUP},
+    {"SIGQUIT", SIGQUIT},
+};
+
+// The value that `table` gives `name`, or 0.
+template <std::size_t N>
+int ValueOf(const Named (&table)[N], const char* name) {
+  for (const Named& named : table) {
+    if (std::strcmp(named.name, name) == 0) return named.value;
+  }
+  return 0;
+}
+
+void ReadFault(const char* fault, Plan& plan) {
+  constexpr char kLost[] = "lost";
+  if (std::strcmp(fault, "kill") == 0) {
+    plan.fault = Fault::kKill;
+  } else if (std::strncmp(fault, kLost, sizeof kLost - 1) == 0) {
+    const char* error = fault + sizeof kLost - 1;
+    plan.fault = Fault::kLost;
+    plan.error = *error == '\0' ? EIO : ValueOf(kErrors, error + 1);
+  } else if ((plan.error = ValueOf(kSignals, fault)) != 0) {
+    plan.fault = Fault::kSignal;
+  } else if ((plan.error = ValueOf(kErrors, fault)) != 0) {
+    plan.fault = Fault::kError;
+  }
+  if (plan.error == 0 && plan.fault != Fault::kKill) plan.fault = Fault::kNone;
+}
 
 Plan ReadPlan() {
   Plan plan;
@@ -40,19 +100,15 @@ Plan ReadPlan() {
   const char* fault = std::getenv("KESTRIN_FAULT");
   if (at != nullptr && fault != nullptr) {
     plan.at = std::strtol(at, nullptr, 10);
-    if (std::strcmp(fault, "EIO") == 0) {
-      plan.fault = Fault::kError;
-      plan.error = EIO;
-    } else if (std::strcmp(fault, "ENOSPC") == 0) {
-      plan.fault = Fault::kError;
-      plan.error = ENOSPC;
-    } else if (std::strcmp(fault, "lost") == 0) {
-      plan.fault = Fault::kLost;
-    } else if (std::strcmp(fault, "kill") == 0) {
-      plan.fault = Fault::kKill;
-    }
+    ReadFault(fault, plan);
   }
-  plan.refuse_flag = std::getenv("KESTRIN_FAULT_REFUSE_FLAG") != nullptr;
+  if (const char* times = std::getenv("KESTRIN_FAULT_TIMES")) {
+    plan.times = std::strtol(times, nullptr, 10);
+  }
+  if (const char* refuse = std::getenv("KESTRIN_FAULT_REFUSE_FLAG")) {
+    plan.refuse_flag = true;
+    if (std::strcmp(refuse, "EPERM") == 0) plan.flag_refusal = EPERM;
+  }
   plan.count_file = std::getenv("KESTRIN_FAULT_COUNT_FILE");
   return plan;
 }
@@ -75,7 +131,10 @@ Function Next(const char* name) {
 // The call as the plan gives it: `make` makes it.
 template <typename Make>
 int Counted(Make make) {
-  if (++g_calls != g_plan.at) return make();
+  ++g_calls;
+  if (g_calls < g_plan.at || g_calls >= g_plan.at + g_plan.times) {
+    return make();
+  }
   switch (g_plan.fault) {
     case Fault::kError:
       errno = g_plan.error;
@@ -83,11 +142,14 @@ int Counted(Make make) {
     case Fault::kLost: {
       const int result = make();
       if (result != 0) return result;
-      errno = EIO;
+      errno = g_plan.error;
       return -1;
     }
     case Fault::kKill:
       kill(getpid(), SIGKILL);
+      break;
+    case Fault::kSignal:
+      kill(getpid(), g_plan.error);
       break;
     case Fault::kNone:
       break;
@@ -106,6 +168,10 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
   return Counted([&] {
     if (!g_plan.refuse_flag || flags == 0) {
       return next(from_fd, from, to_fd, to, flags);
+    }
+    if (g_plan.flag_refusal != EINVAL) {
+      errno = g_plan.flag_refusal;
+      return -1;
     }
     // As Linux does: a taken new name is EEXIST before the file system is
     // asked, and the file system refuses the flag.

@@ -1,18 +1,25 @@
 """Faults at every rename call of a small run: the n-th call among those
 that make or remove a name (renameat2, renameat, rename, linkat, unlinkat)
 fails with EIO or ENOSPC, or is made and then reported failed (a lost
-reply), or SIGKILL ends the run right before it, and a second run follows.
-For every n, on three platforms: a direct case change (tmpfs), the link
-chain (tmpfs with the no-replace flag refused and hard links working), and
-two renames through a temporary name (FAT). After every run, each file is
-under its old name or its new one with its contents, or under a temporary
-name that a line names; every line is true; a line names each file that is
-not renamed; and the status is 0 exactly when every file bears its new
-name. The faults come from a library preloaded for this test alone
+reply), or SIGKILL ends the run right before it, and a second run follows;
+or a termination signal comes right before it, which must wait until no
+file is between two names. Over the first calls, lost replies and failures
+of ten kinds, once or twice in a row. On four platforms: a direct case
+change (tmpfs), the link chain (tmpfs with the no-replace flag refused and
+hard links working), the link chain where the flag call itself is refused
+with EPERM (a container's seccomp profile), and two renames through a
+temporary name (FAT). After every run, each file is under its old name or
+its new one with its contents, or under a temporary name that a line names;
+under two names only where a line says so (or SIGKILL came between a link
+and the removal of the old name); every line is true; a line names each
+file that is not renamed; and the status is 0 exactly when every file bears
+its new name. The faults come from a library preloaded for this test alone
 (fault_shim.cc), which Wine cannot load."""
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -24,6 +31,15 @@ from conftest import require
 
 FILES = [b"AAA.TXT", b"BBB.TXT", b"CCC.TXT", b"DDD.TXT"]
 FAULTS = ["EIO", "ENOSPC", "lost", "kill"]
+SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"]
+# What a call may answer, made or not: a device, the disk, a name found
+# taken (NFS's answer to a retransmitted call), refusals that read as a
+# platform's, and a server's.
+ERRORS = ["EIO", "ENOSPC", "EEXIST", "EPERM", "ENOSYS", "EACCES", "ENOENT",
+          "EINVAL", "EBUSY", "ESTALE"]
+FIRST_CALLS = 10
+PLATFORMS = {"direct": {}, "link-chain": {"KESTRIN_FAULT_REFUSE_FLAG": "1"},
+             "flag-call-refused": {"KESTRIN_FAULT_REFUSE_FLAG": "EPERM"}}
 TEMPORARY = re.compile(rb"\.kestrin-[0-9]+(-.+|\.[0-9]+)\Z", re.S)
 FAT_TRIALS_A_DIRECTORY = 16  # fusefat corrupts larger directories
 
@@ -66,15 +82,27 @@ class Trials:
         return directory
 
 
+def as_a_user_runs_it():
+    """Termination signals take their default course (a shell that starts
+    the tests in the background ignores SIGINT and SIGQUIT for them), and
+    SIGQUIT leaves no core file in the directory under test."""
+    for name in SIGNALS:
+        signal.signal(getattr(signal, name), signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
 def run(kestrin, shim, directory, env):
     full = dict(os.environ, LD_PRELOAD=shim,
                 ASAN_OPTIONS="verify_asan_link_order=0", **env)
-    return kestrin.run([b"*"], cwd=directory, env=full)
+    return kestrin.run([b"*"], cwd=directory, env=full,
+                       preexec_fn=as_a_user_runs_it)
 
 
-def lines_allowed(old, names):
+def lines_allowed(old, names, killed):
     """The lines that may, and those that must, stand for a file found under
-    `names`; None where no state of a file is like that."""
+    `names`; None where no state of a file is like that. Where SIGKILL
+    `killed` a run, it may have come between a link and the removal of the
+    old name: the README names that case."""
     new = tree.lower_ascii(old)
     unable = lines.not_renamed(old)
     if names == [new]:
@@ -90,13 +118,13 @@ def lines_allowed(old, names):
         one, other = names
         both = {lines.under_two_names(old, one, other),
                 lines.under_two_names(old, other, one)}
-        if set(names) == {old, new}:  # SIGKILL between link and unlink
-            both.add(unable)
+        if killed and set(names) == {old, new}:
+            return both | {unable}, [both | {unable}]
         return both | {unable}, [both]
     return None
 
 
-def check(directory, status, err, why):
+def check(directory, status, err, why, killed=False):
     found = tree.snapshot(directory)
     lines = [line for line in err.split(b"\n") if line]
     allowed = set()
@@ -107,7 +135,7 @@ def check(directory, status, err, why):
                        if entry == contents)
         for name in names:
             del found[name]
-        state = lines_allowed(old, names)
+        state = lines_allowed(old, names, killed)
         assert state is not None, (why, old, names, lines)
         may, must = state
         allowed |= may
@@ -119,14 +147,30 @@ def check(directory, status, err, why):
     assert status == (0 if every_renamed else 1), (why, status, lines)
 
 
-def sweep(kestrin, shim, trials, fault, env):
+def calls_of_a_run(kestrin, shim, trials, env):
+    """How many calls a run without faults makes, which renames each file."""
     directory = trials.make()
     with tempfile.NamedTemporaryFile() as count:
         status, _, err = run(kestrin, shim, directory,
                              dict(env, KESTRIN_FAULT_COUNT_FILE=count.name))
         calls = int(open(count.name, "rb").read())
     check(directory, status, err, "no fault")
-    assert calls >= len(FILES)
+    assert status == 0 and calls >= len(FILES), (status, err, calls)
+    return calls
+
+
+def each_under_one_name(directory, why):
+    """Every file under its old name or its new one alone, nothing else."""
+    found = tree.snapshot(directory)
+    for old in FILES:
+        names = [name for name in (old, tree.lower_ascii(old)) if name in found]
+        assert len(names) == 1, (why, old, sorted(found))
+        assert found.pop(names[0]) == ("file", tree.contents_of(old)), why
+    assert not found, (why, "entries that are no file's", sorted(found))
+
+
+def sweep(kestrin, shim, trials, fault, env):
+    calls = calls_of_a_run(kestrin, shim, trials, env)
     for at in range(1, calls + 1):
         why = f"{fault} at call {at} of {calls}"
         directory = trials.make()
@@ -135,20 +179,51 @@ def sweep(kestrin, shim, trials, fault, env):
                                   KESTRIN_FAULT=fault))
         if fault == "kill":
             assert status == -9, (why, status, err)
+        elif fault in SIGNALS:
+            # It waited while a file was between two names, then ended the
+            # run with nothing to say.
+            assert (status, err) == (-getattr(signal, fault), b""), \
+                (why, status, err)
+            each_under_one_name(directory, why)
+        if status < 0:
             # What it left, the second run must make good or report.
             status, _, err = run(kestrin, shim, directory, env)
             why += ", then a second run"
-        check(directory, status, err, why)
+            assert status == 0 or fault == "kill", (why, status, err)
+        check(directory, status, err, why, killed=fault == "kill")
 
 
-@pytest.mark.parametrize("fault", FAULTS)
-@pytest.mark.parametrize("way", ["direct", "link-chain"])
+def reply_sweep(kestrin, shim, trials, env):
+    """Each of the first calls fails, or is made and reported failed, with
+    each error, once or twice in a row."""
+    calls = calls_of_a_run(kestrin, shim, trials, env)
+    for at in range(1, min(calls, FIRST_CALLS) + 1):
+        for error in ERRORS:
+            for fault in (error, "lost-" + error):
+                for times in (1, 2):
+                    why = f"{fault} at call {at} of {calls}, {times} in a row"
+                    directory = trials.make()
+                    status, _, err = run(
+                        kestrin, shim, directory,
+                        dict(env, KESTRIN_FAULT_AT=str(at),
+                             KESTRIN_FAULT=fault,
+                             KESTRIN_FAULT_TIMES=str(times)))
+                    check(directory, status, err, why)
+                    shutil.rmtree(directory)  # tmpfs holds a few MiB
+
+
+@pytest.mark.parametrize("fault", FAULTS + SIGNALS)
+@pytest.mark.parametrize("way", sorted(PLATFORMS))
 def test_tmpfs(kestrin, shim, tmpfs_workdir, way, fault):
-    env = {"KESTRIN_FAULT_REFUSE_FLAG": "1"} if way == "link-chain" else {}
-    sweep(kestrin, shim, Trials(tmpfs_workdir, 1000), fault, env)
+    sweep(kestrin, shim, Trials(tmpfs_workdir, 1000), fault, PLATFORMS[way])
 
 
-@pytest.mark.parametrize("fault", FAULTS)
+@pytest.mark.parametrize("way", sorted(PLATFORMS))
+def test_tmpfs_replies(kestrin, shim, tmpfs_workdir, way):
+    reply_sweep(kestrin, shim, Trials(tmpfs_workdir, 1000), PLATFORMS[way])
+
+
+@pytest.mark.parametrize("fault", FAULTS + SIGNALS)
 def test_fat_through_temporary_names(kestrin, shim, fat_workdir, fault):
     sweep(kestrin, shim, Trials(fat_workdir, FAT_TRIALS_A_DIRECTORY), fault,
           {})

@@ -1,8 +1,10 @@
-"""A run ended by a signal at a random moment, on FAT, where each case
-change is two renames through a temporary name: every file must be under
-its old name or its new one with its contents, and no temporary name may
-be left. fusefat corrupts directories of more than about 20 entries, so each
-trial works in a directory of its own of 16 files."""
+"""A run ended by a signal at a random moment: on FAT, where each case
+change is two renames through a temporary name, and on NTFS through
+ntfs-3g, where each rename is a hard link and then the removal of the old
+name. Every file must be under its old name or its new one, not both, with
+its contents, no temporary name may be left, and nothing is said. fusefat
+corrupts directories of more than about 20 entries, so each FAT trial works
+in a directory of its own of 16 files."""
 import os
 import random
 import signal
@@ -13,19 +15,22 @@ import pytest
 
 import tree
 
-FILES_PER_TRIAL = 16
+FILES_PER_TRIAL = {"fat_workdir": 16, "ntfs_workdir": 200}
 TRIALS = 12  # the image's root holds one directory a trial
 
 
-def make_trial(root, trial):
+def names(count):
+    return [f"File_{i:03d}.TXT".encode() for i in range(count)]
+
+
+def make_trial(root, trial, count):
     directory = os.path.join(root, f"t{trial:02d}")
-    tree.make(directory, [("file", f"File_{i:02d}.TXT".encode())
-                          for i in range(FILES_PER_TRIAL)])
+    tree.make(directory, [("file", name) for name in names(count)])
     return directory
 
 
-def check_each_file_whole(directory, status):
-    before = {f"File_{i:02d}.TXT".encode() for i in range(FILES_PER_TRIAL)}
+def check_each_file_whole(directory, status, count):
+    before = set(names(count))
     found = tree.snapshot(directory)
     for name in before:
         lower = tree.lower_ascii(name)
@@ -38,34 +43,46 @@ def check_each_file_whole(directory, status):
         assert set(found) == {tree.lower_ascii(n) for n in before}
 
 
+def as_by_default():
+    """A shell that starts the tests in the background ignores SIGINT for
+    them, and kestrin would inherit that."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+@pytest.mark.parametrize("workdir_fixture", sorted(FILES_PER_TRIAL),
+                         ids=["FAT", "NTFS"])
 @pytest.mark.parametrize("signal_number", [signal.SIGINT, signal.SIGTERM,
                                            signal.SIGHUP],
                          ids=["SIGINT", "SIGTERM", "SIGHUP"])
-def test_signal_strands_no_file(kestrin, fat_workdir, signal_number):
+def test_signal_strands_no_file(kestrin, request, workdir_fixture,
+                                signal_number):
     if kestrin.is_wine:
-        pytest.skip("the FAT image is mounted for the native build")
+        pytest.skip("the images are mounted for the native build")
+    root = request.getfixturevalue(workdir_fixture)
+    count = FILES_PER_TRIAL[workdir_fixture]
     seed = random.randrange(1 << 30)
     chooser = random.Random(seed)
 
     # One whole run gives the span in which the signal lands.
-    directory = make_trial(fat_workdir, 0)
+    directory = make_trial(root, 0, count)
     start = time.monotonic()
     status, _, _ = kestrin.run([b"*"], cwd=directory)
     span = time.monotonic() - start
     assert status == 0
-    check_each_file_whole(directory, status)
+    check_each_file_whole(directory, status, count)
 
     interrupted = 0
     for trial in range(1, TRIALS):
-        directory = make_trial(fat_workdir, trial)
+        directory = make_trial(root, trial, count)
         process = subprocess.Popen(
             kestrin.command([b"*"]), cwd=directory, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            preexec_fn=as_by_default)
         time.sleep(chooser.uniform(0.1, 0.9) * span)
         process.send_signal(signal_number)
         _, err = process.communicate(timeout=60)
         assert err == b"", (seed, err)
         assert process.returncode in (0, -signal_number), (seed, trial)
         interrupted += process.returncode == -signal_number
-        check_each_file_whole(directory, process.returncode)
+        check_each_file_whole(directory, process.returncode, count)
     assert interrupted > 0, f"no signal landed during a run (seed {seed})"

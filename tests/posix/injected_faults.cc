@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,14 +136,21 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
     return -1;
   }
   CreateMeanwhile(to_fd, to);
-  const int result = next(from_fd, from, to_fd, to, flags);
-  if (result == 0) ReplaceAfterLink(to_fd, to);
-  return result;
+  return WithFault(g_faults.linkat, [&] {
+    const int result = next(from_fd, from, to_fd, to, flags);
+    if (result == 0) ReplaceAfterLink(to_fd, to);
+    return result;
+  });
 }
 
 int unlinkat(int directory_fd, const char* name, int flags) {
   static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
   ++g_faults.counts.unlinkat;
+  if (g_faults.signal_before_unlinkat != 0) {
+    const int signal_number = g_faults.signal_before_unlinkat;
+    g_faults.signal_before_unlinkat = 0;  // once
+    kill(getpid(), signal_number);
+  }
   return WithFault(g_faults.unlinkat,
                    [&] { return next(directory_fd, name, flags); });
 }

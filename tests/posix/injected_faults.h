@@ -29,11 +29,17 @@ struct CallCounts {
 struct InjectedFaults {
   int readdir_fails_after = -1;  // entries still read before EIO; -1 never
   bool renameat2_refuses_flag = false;  // as NFS and FUSE give, with:
-  int flag_refusal = EINVAL;  // or ENOSYS or EOPNOTSUPP, given at once
+  // or ENOSYS or EOPNOTSUPP, given at once; or EPERM, as a container's
+  // seccomp profile gives for a call it does not know, whatever it is asked
+  int flag_refusal = EINVAL;
   bool linkat_refused = false;          // EPERM, as FAT gives
   std::vector<CallFault> renameat2;  // where the flag is not refused
   std::vector<CallFault> renameat;
+  std::vector<CallFault> linkat;  // where links are not refused
   std::vector<CallFault> unlinkat;
+  // A termination request that comes right before the next unlinkat: a
+  // user's Ctrl-C in the midst of a rename by link. 0: none.
+  int signal_before_unlinkat = 0;
   // Right after a link is made, another process puts a file of its own with
   // these contents under the new name.
   std::string replaced_after_link;

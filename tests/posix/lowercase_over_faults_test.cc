@@ -144,7 +144,11 @@ TEST_F(LowercaseOverFaultsTest, EachRefusalIsLearntOncePerDirectory) {
     int refusal;
     int renameat2_calls;
   };
-  for (const CountCase& c : {CountCase{EINVAL, 4}, CountCase{ENOSYS, 1}}) {
+  // A call that the platform refuses whatever it is asked (EPERM from a
+  // container's seccomp profile) is told from a file system's EPERM by one
+  // more call, and learnt as a kernel without it is.
+  for (const CountCase& c : {CountCase{EINVAL, 4}, CountCase{ENOSYS, 1},
+                             CountCase{EPERM, 2}}) {
     SCOPED_TRACE(c.refusal);
     TempDir dir;
     for (const char* name : {"A", "B", "C", "D"}) dir.WriteFile(name, name);

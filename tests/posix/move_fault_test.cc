@@ -82,6 +82,78 @@ TEST_F(MoveFaultTableTest, FileEndsUnderOneNameOrIsSaidToBearBoth) {
   }
 }
 
+// A link reported failed may have been made (its reply lost: an NFS server
+// answers a retransmitted LINK with EEXIST). Where the new name then leads
+// to the file, the link counts as made and the old name goes, whatever the
+// error: one taken for links refused (EPERM, ENOSYS) would turn the rename
+// into a plain one between two names of one file, which does nothing.
+TEST_F(MoveFaultTableTest, LinkWhoseReplyIsLostCountsAsMade) {
+  struct LinkCase {
+    const char* why;
+    int flag_refusal;  // how the kernel refuses the no-replace flag
+    CallFault link;
+    bool moved;
+    platform::DWORD error;  // when not moved
+  };
+  const LinkCase cases[] = {
+      {"made, reported EEXIST", EINVAL, {EEXIST, true, 1}, true, 0},
+      {"made, reported EIO", EINVAL, {EIO, true, 1}, true, 0},
+      {"made, reported EPERM", EINVAL, {EPERM, true, 1}, true, 0},
+      {"made, reported ENOSYS", EINVAL, {ENOSYS, true, 1}, true, 0},
+      {"made, reported EEXIST, no flag call", ENOSYS, {EEXIST, true, 1}, true,
+       0},
+      {"not made, EIO", EINVAL, {EIO, false, 1}, false,
+       platform::ERROR_GEN_FAILURE},
+      {"not made, EEXIST", EINVAL, {EEXIST, false, 1}, false,
+       platform::ERROR_ALREADY_EXISTS},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.WriteFile("NOTES.TXT", "notes");
+    dir.WriteFile("NEXT.TXT", "next");
+    Faults().renameat2_refuses_flag = true;
+    Faults().flag_refusal = c.flag_refusal;
+    Faults().linkat = {c.link};
+    const bool moved = platform::MoveFileA((dir / "NOTES.TXT").c_str(),
+                                           (dir / "notes.txt").c_str());
+    const platform::DWORD error = platform::GetLastError();
+    // The next file of the directory still takes a link: none was refused.
+    EXPECT_TRUE(platform::MoveFileA((dir / "NEXT.TXT").c_str(),
+                                    (dir / "next.txt").c_str()));
+    const CallCounts counts = Faults().counts;
+    ClearFaults();
+    EXPECT_EQ(counts.renameat, 0);
+    EXPECT_EQ(dir.ReadFile("next.txt"), "next");
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(dir.Exists("notes.txt"), c.moved);
+    EXPECT_EQ(dir.Exists("NOTES.TXT"), !c.moved);
+    EXPECT_EQ(dir.ReadFile(c.moved ? "notes.txt" : "NOTES.TXT"), "notes");
+    if (!c.moved) {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+// Where no check of the kernel's came first (no flag call), a new name that
+// is already another link of the file is taken, as the kernel's check finds
+// it: the link chain removes no name that it did not make.
+TEST_F(MoveFaultTableTest, HardLinkOfTheFileIsTakenWithoutTheFlagToo) {
+  for (const int refusal : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(refusal);
+    TempDir dir;
+    dir.WriteFile("A", "a");
+    ASSERT_EQ(link((dir / "A").c_str(), (dir / "a").c_str()), 0);
+    Faults().renameat2_refuses_flag = true;
+    Faults().flag_refusal = refusal;
+    EXPECT_FALSE(platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str()));
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+    ClearFaults();
+    EXPECT_EQ(InodeOf(dir, "A"), InodeOf(dir, "a"));
+    EXPECT_NE(InodeOf(dir, "A"), 0u);
+  }
+}
+
 // Should another file have taken the new name after the link was made, it
 // is not removed: only a name of the file being renamed goes again.
 TEST_F(MoveFaultTableTest, NewNameIsRemovedOnlyWhileItNamesTheFile) {
@@ -173,6 +245,20 @@ TEST_F(MoveFaultTableTest, EachRefusalIsTheCodeMoveFileAGives) {
        {},
        {{ENOSPC, false, 1}},
        platform::ERROR_DISK_FULL},
+      {"denied by the file system, the flag call made (a sticky directory)",
+       0,
+       false,
+       false,
+       {{EPERM, false, 1}},
+       {},
+       platform::ERROR_ACCESS_DENIED},
+      {"denied after the check, the flag call refused as EPERM, no links",
+       EPERM,
+       true,
+       false,
+       {},
+       {{EPERM, false, 1}},
+       platform::ERROR_ACCESS_DENIED},
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.why);

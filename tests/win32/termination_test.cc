@@ -45,6 +45,41 @@ void RunWithEventBetweenNames(DWORD event) {
   std::exit(0);
 }
 
+// Ends a case that would wait for good: a hold that its own inner release
+// left stuck.
+DWORD WINAPI EndAStuckCase(void* /*unused*/) {
+  ::Sleep(20 * kWhile);
+  std::fputs("stuck\n", stderr);
+  ::ExitProcess(1);
+}
+
+// A hold inside a hold: the inner release lets nothing through.
+void RunWithEventInNestedHolds() {
+  if (::CreateThread(nullptr, 0, EndAStuckCase, nullptr, 0, nullptr) ==
+      nullptr) {
+    return;
+  }
+  platform::HoldTerminationRequests();
+  platform::HoldTerminationRequests();
+  const HANDLE handler = ::CreateThread(
+      nullptr, 0, GiveEvent,
+      reinterpret_cast<void*>(static_cast<UINT_PTR>(CTRL_C_EVENT)), 0,
+      nullptr);
+  if (handler == nullptr) return;
+  if (::WaitForSingleObject(handler, kWhile) != WAIT_TIMEOUT) return;
+  platform::ReleaseTerminationRequests();
+  std::fputs("still held\n", stderr);
+  platform::ReleaseTerminationRequests();
+  std::fputs("not held\n", stderr);
+  std::exit(0);
+}
+
+TEST(Win32TerminationDeathTest, OnlyTheOutermostReleaseLetsAnEventThrough) {
+  EXPECT_EXIT(RunWithEventInNestedHolds(),
+              ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)),
+              "^still held\n$");
+}
+
 TEST(Win32TerminationDeathTest, EventsWaitForTheFileThenEndTheRun) {
   for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
     SCOPED_TRACE(event);

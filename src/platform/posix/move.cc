@@ -72,7 +72,8 @@ bool HardLinksRefused(int error) {
 // once: on fusefat each refused call costs a round trip to the driver. A
 // no-replace flag refused as EINVAL is asked again at every rename, since
 // that refusal is the kernel's check that the new name is free; a call
-// that the kernel lacks (ENOSYS) is not.
+// that the kernel lacks (ENOSYS), or that the platform refuses whatever it
+// is asked (EPERM), is not.
 struct DirectoryFacts {
   DirectoryName directory{};
   bool no_replace_missing = false;
@@ -104,23 +105,30 @@ int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
 // code of the failure.
 DWORD Outcome(int result) { return result == 0 ? 0 : CodeOfErrno(errno); }
 
-// Where the file system has no hard links, nothing atomic is left: the name
-// is checked, then the rename made. A file given the new name by another
-// process between the two is replaced; the README says so. Linux refuses
-// the no-replace flag (EINVAL) only after its own lookup of the new name,
-// always made afresh for a rename, found it free: that was the check. A
-// lookup of our own could find a name that a driver still holds for the
-// file just renamed away from it.
-DWORD RenameIfFree(bool checked, int from_fd, const char* from, int to_fd,
-                   const char* to) {
+// Whether the no-replace call itself is refused, whatever it is asked: a
+// container's seccomp profile answers a call that it does not know with
+// EPERM. It is asked again with an empty name, which reaches no file system
+// (the kernel answers ENOENT): EPERM again is the call's refusal, taken as
+// a kernel without the call. Else the first EPERM was the file system's word
+// on this rename, a sticky directory's say, and a link would fare no better.
+bool FlagCallRefused(int directory_fd) {
+  return RenameWithFlag(directory_fd, "", directory_fd, "") != 0 &&
+         errno == EPERM;
+}
+
+// 0 where the new name is free. Linux refuses the no-replace flag (EINVAL)
+// only after its own lookup of the new name, always made afresh for a
+// rename, found it free: that is the check, and none is made here. A lookup
+// of our own could find a name that a driver still holds for the file just
+// renamed away from it. Without the flag call (ENOSYS, or refused as EPERM)
+// the name is looked up here.
+DWORD NewNameFree(bool checked, int to_fd, const char* to) {
   struct stat status;
-  if (!checked) {
-    if (fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      return ERROR_ALREADY_EXISTS;
-    }
-    if (errno != ENOENT) return CodeOfErrno(errno);
+  if (checked) return 0;
+  if (fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return ERROR_ALREADY_EXISTS;
   }
-  return Outcome(renameat(from_fd, from, to_fd, to));
+  return errno == ENOENT ? 0 : CodeOfErrno(errno);
 }
 
 bool SameFile(const struct stat& one, const struct stat& other) {
@@ -147,20 +155,50 @@ DWORD AfterOldNameStayed(int unlink_error, int from_fd, const char* from,
   return CodeOfErrno(unlink_error);
 }
 
+// The link was reported failed. The new name was found free right before
+// it, so where that name now leads to the file itself (links not followed),
+// it is the link, made all the same: its reply was lost (an NFS server
+// answers a retransmitted LINK with EEXIST), whatever error came instead.
+bool LinkWasMade(int from_fd, const char* from, int to_fd, const char* to) {
+  struct stat old_status;
+  struct stat new_status;
+  return fstatat(to_fd, to, &new_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstatat(from_fd, from, &old_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(old_status, new_status);
+}
+
+// From the link to the removal of one of the two names the file may bear
+// both: a termination request waits, as it does between a case change's two
+// renames (holds nest), so that no signal leaves both names unsaid.
+class TerminationRequestsHeld {
+ public:
+  TerminationRequestsHeld() { HoldTerminationRequests(); }
+  ~TerminationRequestsHeld() { ReleaseTerminationRequests(); }
+  TerminationRequestsHeld(const TerminationRequestsHeld&) = delete;
+  TerminationRequestsHeld& operator=(const TerminationRequestsHeld&) = delete;
+};
+
 // A second name, then the old one removed: the link fails if the new name
-// is taken, so nothing is ever replaced. `facts` is null for a rename
-// between two directories, which learns nothing for the next.
+// is taken, so nothing is ever replaced. Where the file system has no hard
+// links, nothing atomic is left: the name is checked, then the rename made.
+// A file given the new name by another process between the two is
+// replaced; the README says so. `facts` is null for a rename between two
+// directories, which learns nothing for the next.
 DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
                       const char* from, int to_fd, const char* to) {
+  const DWORD taken = NewNameFree(checked, to_fd, to);
+  if (taken != 0) return taken;
   if (facts == nullptr || !facts->links_refused) {
-    if (linkat(from_fd, from, to_fd, to, 0) == 0) {
+    const TerminationRequestsHeld held;
+    const int link_error = linkat(from_fd, from, to_fd, to, 0) == 0 ? 0 : errno;
+    if (link_error == 0 || LinkWasMade(from_fd, from, to_fd, to)) {
       if (unlinkat(from_fd, from, 0) == 0) return 0;
       return AfterOldNameStayed(errno, from_fd, from, to_fd, to);
     }
-    if (!HardLinksRefused(errno)) return CodeOfErrno(errno);
+    if (!HardLinksRefused(link_error)) return CodeOfErrno(link_error);
     if (facts != nullptr) facts->links_refused = true;
   }
-  return RenameIfFree(checked, from_fd, from, to_fd, to);
+  return Outcome(renameat(from_fd, from, to_fd, to));
 }
 
 // `directory` is where both names lie, or null for a rename between two
@@ -172,6 +210,7 @@ DWORD RenameWithoutReplacing(const PathParts* directory, int from_fd,
   if (facts == nullptr || !facts->no_replace_missing) {
     if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
     error = errno;
+    if (error == EPERM && FlagCallRefused(from_fd)) error = ENOSYS;
     if (!FlagRefused(error)) return CodeOfErrno(error);
     if (facts != nullptr && error == ENOSYS) facts->no_replace_missing = true;
   }

@@ -1,5 +1,5 @@
 // The termination signals that a user or a closing terminal sends wait while
-// a file is between two names; unblocked, a pending one takes its usual
+// a file may be between two names; unblocked, a pending one takes its usual
 // course. SIGKILL cannot be held: what it leaves is named in the README.
 #include <csignal>
 #include <initializer_list>
@@ -9,6 +9,10 @@
 namespace platform {
 namespace {
 
+// Holds nest: a rename by link holds its own while the renamer may already
+// hold for a case change's two renames. Only the outermost release lets a
+// signal through, and it restores the mask from before the outermost hold.
+int g_holds = 0;
 sigset_t g_mask_before_hold;
 
 sigset_t TerminationSignals() {
@@ -23,11 +27,13 @@ sigset_t TerminationSignals() {
 }  // namespace
 
 void HoldTerminationRequests() {
+  if (g_holds++ > 0) return;
   const sigset_t signals = TerminationSignals();
   sigprocmask(SIG_BLOCK, &signals, &g_mask_before_hold);
 }
 
 void ReleaseTerminationRequests() {
+  if (g_holds == 0 || --g_holds > 0) return;
   sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
 }
 

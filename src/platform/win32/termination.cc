@@ -48,12 +48,18 @@ namespace win32 {
 
 }  // namespace win32
 
+// Holds nest, as the seam allows: only the outermost hold takes the
+// critical section, and only its release lets an event through.
+int g_holds = 0;
+
 void HoldTerminationRequests() {
+  if (g_holds++ > 0) return;
   StopIfAnEventCame();
   ::EnterCriticalSection(&g_between_names);
 }
 
 void ReleaseTerminationRequests() {
+  if (g_holds == 0 || --g_holds > 0) return;
   ::LeaveCriticalSection(&g_between_names);
   StopIfAnEventCame();
 }
