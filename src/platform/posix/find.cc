@@ -99,6 +99,7 @@ bool Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   if (length >= sizeof record->cFileName) return false;
   record->dwFileAttributes = attributes;
   std::memcpy(record->cFileName, name, length + 1);
+  record->cAlternateFileName[0] = '\0';  // no 8.3 aliases
   return true;
 }
 

@@ -17,6 +17,9 @@ namespace platform {
 static_assert(sizeof(platform::WIN32_FIND_DATAA::cFileName) ==
                   sizeof(::WIN32_FIND_DATAA::cFileName),
               "names fit the same buffer");
+static_assert(sizeof(platform::WIN32_FIND_DATAA::cAlternateFileName) ==
+                  sizeof(::WIN32_FIND_DATAA::cAlternateFileName),
+              "aliases fit the same buffer");
 
 namespace win32 {
 
@@ -49,6 +52,10 @@ namespace {
 // not whole.
 void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
   record->dwFileAttributes = native.dwFileAttributes;
+  // An alias made of characters the code page cannot carry holds the
+  // default character: it is no name of this one's.
+  win32::ToExactAnsi(native.cAlternateFileName, record->cAlternateFileName,
+                     sizeof record->cAlternateFileName);
   char* name = record->cFileName;
   constexpr std::size_t kSize = sizeof record->cFileName;
   if (win32::ToExactAnsi(native.cFileName, name, kSize) || name[0] != '\0') {
