@@ -95,40 +95,106 @@ def require(condition, why):
     pytest.skip(why)
 
 
+def wait_for_mount(driver, mount):
+    deadline = time.monotonic() + 10
+    while not os.path.ismount(mount):
+        assert driver.poll() is None, "the FUSE driver did not start"
+        assert time.monotonic() < deadline, "the FUSE driver did not mount"
+        time.sleep(0.01)
+
+
+QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+             stderr=subprocess.DEVNULL)
+
+
+def fuse_workdir(kind, size, make, mount_command, check):
+    """A fresh file system of `kind` in an image of `size` bytes, made by
+    `make(image)`, mounted by the driver that `mount_command(image, mount)`
+    starts in the foreground (so that its last writes can be waited for),
+    and checked by `check(image)` once it is unmounted."""
+    require(os.geteuid() == 0, f"mounting {kind} needs root")
+    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
+    base = tempfile.mkdtemp(prefix=f"kestrin-{kind}-")
+    image = os.path.join(base, f"{kind}.img")
+    mount = os.path.join(base, "mnt")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(size)
+    make(image)
+    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+    driver = subprocess.Popen(mount_command(image, mount), **QUIET)
+    try:
+        wait_for_mount(driver, mount)
+        yield mount
+    finally:
+        subprocess.run([unmount, "-u", mount], check=False, **QUIET)
+        driver.wait(timeout=30)
+    checked = check(image)
+    shutil.rmtree(base, ignore_errors=True)
+    assert checked.returncode == 0, checked.stdout.decode(errors="replace")
+
+
+def checked_by(fsck, image):
+    return subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def sbin(name):
+    return shutil.which(name) or "/usr/sbin/" + name
+
+
 @pytest.fixture
 def fat_workdir():
     """A fresh FAT file system, which ignores case, mounted through FUSE.
     Each test gets its own image, checked with fsck once it is unmounted."""
-    require(os.geteuid() == 0, "mounting FAT needs root")
-    require(os.path.exists("/dev/fuse"), "no /dev/fuse")
-    mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
-    fsck = shutil.which("fsck.vfat") or "/usr/sbin/fsck.vfat"
+    mkfs, fsck = sbin("mkfs.vfat"), sbin("fsck.vfat")
     require(os.path.exists(mkfs) and shutil.which("fusefat"),
             "needs mkfs.vfat (dosfstools) and fusefat")
-    base = tempfile.mkdtemp(prefix="kestrin-fat-")
-    image = os.path.join(base, "fat.img")
-    mount = os.path.join(base, "mnt")
-    os.mkdir(mount)
-    with open(image, "wb") as f:
-        f.truncate(8 * 1024 * 1024)
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    subprocess.run([mkfs, image], check=True, **quiet)
-    # In the foreground, so that its last writes can be waited for.
-    driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
-                              **quiet)
-    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
-    try:
-        deadline = time.monotonic() + 10
-        while not os.path.ismount(mount):
-            assert driver.poll() is None, "fusefat did not start"
-            assert time.monotonic() < deadline, "fusefat did not mount"
-            time.sleep(0.01)
-        yield mount
-    finally:
-        subprocess.run([unmount, "-u", mount], check=False, **quiet)
-        driver.wait(timeout=30)
-    checked = subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    shutil.rmtree(base, ignore_errors=True)
-    assert checked.returncode == 0, checked.stdout.decode(errors="replace")
+    yield from fuse_workdir(
+        "fat", 8 * 1024 * 1024,
+        lambda image: subprocess.run([mkfs, image], check=True, **QUIET),
+        lambda image, mount: ["fusefat", "-f", "-o", "rw+", image, mount],
+        lambda image: checked_by(fsck, image))
+
+
+@pytest.fixture
+def exfat_workdir():
+    """A fresh exFAT file system, which ignores case as FAT does but holds
+    large directories, mounted through FUSE from a loop device (the driver
+    takes no image file)."""
+    mkfs, fsck = sbin("mkfs.exfat"), sbin("fsck.exfat")
+    require(os.path.exists(mkfs) and shutil.which("mount.exfat-fuse"),
+            "needs mkfs.exfat (exfatprogs) and mount.exfat-fuse (exfat-fuse)")
+    loop = []
+
+    def mount_command(image, mount):
+        device = subprocess.run(["losetup", "-f", "--show", image],
+                                check=True, stdout=subprocess.PIPE)
+        loop.append(device.stdout.decode().strip())
+        # -d keeps it in the foreground, writing what it does to QUIET.
+        return ["mount.exfat-fuse", "-d", loop[0], mount]
+
+    def check(image):
+        for device in loop:
+            subprocess.run(["losetup", "-d", device], check=False, **QUIET)
+        return checked_by(fsck, image)
+
+    yield from fuse_workdir(
+        "exfat", 64 * 1024 * 1024,
+        lambda image: subprocess.run([mkfs, image], check=True, **QUIET),
+        mount_command, check)
+
+
+@pytest.fixture
+def tmpfs_dir():
+    """A fresh directory on tmpfs, which lists the newest entry first, so
+    that the order in which a test makes its entries is the listing order.
+    Needs no root: /dev/shm is a tmpfs on Linux."""
+    with open("/proc/mounts", "rb") as mounts:
+        shm = any(line.split()[1:3] == [b"/dev/shm", b"tmpfs"]
+                  for line in mounts)
+    require(shm, "/dev/shm is no tmpfs")
+    path = tempfile.mkdtemp(prefix="kestrin-e2e-", dir="/dev/shm")
+    os.chmod(path, 0o755)
+    yield path
+    shutil.rmtree(path, ignore_errors=True)

@@ -1,5 +1,5 @@
 """What kestrin does to a directory: both builds on the ordinary file
-system, and the native build on FAT, which ignores case."""
+system, and the native build on FAT and exFAT, which ignore case."""
 import pytest
 
 import tree
@@ -39,9 +39,12 @@ def test_renames(kestrin, workdir, case):
     check_renames(kestrin, workdir, case)
 
 
+@pytest.mark.parametrize("file_system", ["fat", "exfat"])
 @pytest.mark.parametrize("case", [c for c in CASES + HOSTILE if c.fat],
                          ids=case_id)
-def test_renames_on_fat(kestrin, fat_workdir, case):
+def test_renames_ignoring_case(kestrin, request, file_system, case):
     if kestrin.is_wine:
-        pytest.skip("the FAT image is mounted for the native build")
-    check_renames(kestrin, fat_workdir, case)
+        pytest.skip("Wine's first case change of a run fails on FUSE: "
+                    "see test_ignoring_case.py")
+    check_renames(kestrin, request.getfixturevalue(file_system + "_workdir"),
+                  case)
