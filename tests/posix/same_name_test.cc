@@ -1,0 +1,32 @@
+// Which names the POSIX stand-in takes for one: those that its search and
+// its renames resolve to one another, the same but for the case of A to Z.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct NamePair {
+  const char* name;
+  const char* other;
+  bool same;
+};
+
+TEST(PosixSameNameTest, NamesAreOneWhereTheyDifferInTheCaseOfAToZAlone) {
+  const NamePair pairs[] = {
+      {"README.TXT", "readme.txt", true},
+      {"A?", "a?", true},
+      {"\xC3\x84.TXT", "\xC3\xA4.txt", false},  // Ä and ä in UTF-8
+      {"AB", "ABC", false},
+      {"A.TXT", "B.TXT", false},
+  };
+  for (const NamePair& pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    EXPECT_EQ(platform::IsSameFileName(pair.name, pair.other) != 0,
+              pair.same);
+    EXPECT_EQ(platform::IsSameFileName(pair.other, pair.name) != 0,
+              pair.same);
+  }
+}
+
+}  // namespace
