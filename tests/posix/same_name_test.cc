@@ -2,15 +2,9 @@
 // its renames resolve to one another, the same but for the case of A to Z.
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "name_pairs.h"
 
 namespace {
-
-struct NamePair {
-  const char* name;
-  const char* other;
-  bool same;
-};
 
 TEST(PosixSameNameTest, NamesAreOneWhereTheyDifferInTheCaseOfAToZAlone) {
   const NamePair pairs[] = {
@@ -20,13 +14,7 @@ TEST(PosixSameNameTest, NamesAreOneWhereTheyDifferInTheCaseOfAToZAlone) {
       {"AB", "ABC", false},
       {"A.TXT", "B.TXT", false},
   };
-  for (const NamePair& pair : pairs) {
-    SCOPED_TRACE(pair.name);
-    EXPECT_EQ(platform::IsSameFileName(pair.name, pair.other) != 0,
-              pair.same);
-    EXPECT_EQ(platform::IsSameFileName(pair.other, pair.name) != 0,
-              pair.same);
-  }
+  ExpectSameNames(pairs);
 }
 
 }  // namespace

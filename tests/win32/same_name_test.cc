@@ -12,13 +12,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "name_pairs.h"
 
-struct NamePair {
-  const char* name;
-  const char* other;
-  bool same;
-};
+namespace {
 
 TEST(Win32SameNameTest, CapitalsBeyondAToZAreOneWithTheirSmallLetters) {
   ASSERT_EQ(::GetACP(), 1252u) << "the test expects code page 1252";
@@ -30,13 +26,7 @@ TEST(Win32SameNameTest, CapitalsBeyondAToZAreOneWithTheirSmallLetters) {
       {"AB", "ABC", false},
       {"A.TXT", "B.TXT", false},
   };
-  for (const NamePair& pair : pairs) {
-    SCOPED_TRACE(pair.name);
-    EXPECT_EQ(platform::IsSameFileName(pair.name, pair.other) != 0,
-              pair.same);
-    EXPECT_EQ(platform::IsSameFileName(pair.other, pair.name) != 0,
-              pair.same);
-  }
+  ExpectSameNames(pairs);
 }
 
 }  // namespace
