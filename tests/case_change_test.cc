@@ -31,7 +31,9 @@ const std::string kTemporaryB = ".kestrin-42-b.txt";
 // The calls after the scan opens where A.TXT decides on the way through a
 // temporary name and takes it, followed by `calls` for B.TXT.
 Calls ThenB(const Calls& calls) {
-  Calls all = {Move("A.TXT", "a.txt"),
+  Calls all = {LookUp("a.TXT"),
+               "FindClose",
+               Move("A.TXT", "a.txt"),
                LookUp("?.txt"),
                "FindClose",
                "Hold",
@@ -66,7 +68,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
@@ -76,7 +78,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
@@ -97,7 +99,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
       "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
@@ -111,8 +113,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose",
-      Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose",
+      LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"),
+      "FindClose"},
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"b.txt", "b"}},
      NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
@@ -121,8 +124,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {0},
-     {Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose",
-      Move("B.TXT", "b.txt"), LookUp("?.txt"), "FindClose", "Hold",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose",
+      LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("?.txt"),
+      "FindClose", "Hold",
       Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
      {{"A.TXT", "a"}, {"b.txt", "b"}},
      NotRenamedLine("A.TXT"),
@@ -164,7 +168,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}},
      {2},
-     {Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose", "Hold",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose", "Hold",
       Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
       LookUp(kTemporaryA), "FindClose", Move(kTemporaryA, "A.TXT"), "Release"},
      {{"A.TXT", "a"}},
@@ -189,8 +193,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose", LookUp("a.txt"),
-      "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose", LookUp("a.txt"),
+      "FindClose", LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"),
+      LookUp("b.txt"), "FindClose"},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed,
@@ -235,7 +240,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "b"}},
      NotRenamedLine("B.TXT") + UnderTwoNamesLine("B.TXT", "B.TXT", "b.txt"),
@@ -273,7 +278,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose"},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
@@ -285,7 +290,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
       LookUp("?.txt"), "FindClose"},
@@ -298,7 +303,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"B.TXT", "b"}, {"b.Txt", "twin"}, {"c.TXT", "c"}},
      {},
-     {Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"),
+      "FindClose", LookUp("?.txt"),
       "FindClose", LookUp("?.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("c.TXT", ".kestrin-42-c.txt"),
       Move(".kestrin-42-c.txt", "c.txt"), "Release"},
@@ -312,7 +318,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release"},
      {{"a.txt", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
@@ -457,6 +463,26 @@ TEST_F(CaseChangeTest, UnderWineATwinKeepsTheFileFromItsFirstStep) {
   }
 }
 
+
+// Wine over a file system that ignores case, through FUSE: a search of an
+// exact name answers with the name as asked, a case-only rename is refused
+// as taken, and a rename onto a name that a lookup found taken is refused
+// for a while. So the way is learnt from a search, with no rename onto the
+// new name before the file's step on, and the first file is renamed too.
+TEST_F(CaseChangeTest, WineOverFuseLearnsTheWayFromASearch) {
+  FakeDisk& disk =
+      UseDisk(true, CaseOnlyRename::kRefusesAsTaken,
+              {{"A.TXT", "a"}, {"B.TXT", "b"}}, {"A.TXT", "B.TXT"});
+  disk.searches_answer_as_asked = true;
+  disk.keeps_lookups = true;
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
+  EXPECT_EQ(CountOf(Move("A.TXT", "a.txt")), 0);
+  EXPECT_EQ(CountOf("Hold"), 2);
+}
 
 // A name that holds a wildcard: a search of its new name lists it too, by
 // the pattern. That is no sign that the file system ignores case: the way

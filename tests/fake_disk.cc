@@ -70,8 +70,10 @@ platform::DWORD FakeDisk::Move(const std::string& from_path,
   }
   const std::string source = NameOnDisk(from, ignores_case, false);
   if (source.empty()) return platform::ERROR_FILE_NOT_FOUND;
+  if (kept_lookups_.count(to) != 0) return taken_error;
   const std::string taken =
       NameOnDisk(to, ignores_case, renames_resolve_last_first);
+  if (keeps_lookups && !taken.empty()) kept_lookups_.insert(to);
   if (taken == source && taken != to) {
     if (case_only == CaseOnlyRename::kRefusesAsTaken) return taken_error;
     if (case_only == CaseOnlyRename::kReportsButKeepsOldName) return 0;
@@ -99,7 +101,10 @@ std::vector<std::string> FakeDisk::LookUp(const std::string& path) const {
   std::vector<std::string> found;
   if (name.find('?') == std::string::npos) {
     const std::string one = NameOnDisk(name, true, false);
-    if (!one.empty()) found.push_back(one);
+    if (one.empty()) return found;
+    if (keeps_lookups) kept_lookups_.insert(name);
+    const bool as_asked = searches_answer_as_asked && SameName(one, name);
+    found.push_back(as_asked ? name : one);
     return found;
   }
   const std::string pattern = Folded(name, folds_beyond_a_to_z);

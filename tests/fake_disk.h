@@ -4,6 +4,7 @@
 #define KESTRIN_TESTS_FAKE_DISK_H_
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ struct FakeDisk {
   // by it too.
   std::map<std::string, std::string> short_names;
 
+  // Where set, a search of an exact name that the disk finds answers with
+  // the name as asked, as Wine does over a file system that ignores case.
+  bool searches_answer_as_asked = false;
+  // Where set, a lookup of an exact name that found an entry is kept, and
+  // a later rename onto that name is refused as taken: Wine looks a new
+  // name up before it renames, and FUSE keeps a lookup for a second.
+  bool keeps_lookups = false;
+
   // Whether the disk takes the two names for one.
   bool SameName(const std::string& name, const std::string& other) const;
 
@@ -69,6 +78,7 @@ struct FakeDisk {
   std::string ShortNameOf(const std::string& name) const;
 
  private:
+  mutable std::set<std::string> kept_lookups_;
   std::string NameOnDisk(const std::string& name, bool ignoring_case,
                          bool last_first) const;
 };

@@ -106,6 +106,27 @@ bool ListCaseVariants(const CaseChangeNames& names, Listing& listing) {
   return true;
 }
 
+// Wine over a file system that ignores case answers a search of an exact
+// name with the name as asked wherever the file system finds an entry by
+// it. So where a search of a third case form of the entry's name answers in
+// that very form, and the case variants, listed by the names the file
+// system holds, show the entry itself alone, the file system ignores case.
+// That is learnt without a rename onto the new name, which on such a
+// platform only fails: Wine looks the new name up first, while it finds the
+// file itself, and FUSE (fusefat, exfat-fuse) keeps that lookup for a
+// second, in which the file's own step on to the new name is refused as
+// taken.
+bool SearchShowsCaseIgnored(const CaseChangeNames& names) {
+  PathText path;
+  if (!BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
+                          names.name_length, path) ||
+      !FoundNameIs(path, path + names.prefix.length)) {
+    return false;
+  }
+  Listing variants;
+  return ListCaseVariants(names, variants) && OnlyItselfBearsTheName(variants);
+}
+
 bool IsTakenError(platform::DWORD error) {
   return error == platform::ERROR_ALREADY_EXISTS ||
          error == platform::ERROR_FILE_EXISTS;
@@ -259,8 +280,12 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path) {
   switch (run.way) {
     case CaseChangeWay::kUndecided:
-      // The first change of the run decides the way, from what its own
-      // rename did.
+      // The first change of the run decides the way, from what a search
+      // shows or else from what its own rename did.
+      if (SearchShowsCaseIgnored(names)) {
+        run.way = CaseChangeWay::kThroughTemporaryName;
+        return StepThroughTemporaryName(run, names, temporary_path);
+      }
       if (platform::MoveFileA(names.old_path, names.new_path)) {
         return DecideFromChangeReportedMade(run, names, temporary_path);
       }

@@ -2,9 +2,9 @@
 // that ignores case finds the file itself under its new name and refuses
 // the rename as taken; a platform may also report a case-only rename as
 // done and keep the old name (Wine 8 does). How this run's platform behaves
-// is learnt once, from the first case change whose own rename shows it, by
-// exact names: from then on each file takes one rename, or two through a
-// temporary name in the same directory.
+// is learnt once, from the first case change whose search or own rename
+// shows it, by exact names: from then on each file takes one rename, or
+// two through a temporary name in the same directory.
 #ifndef KESTRIN_RENAME_CASE_CHANGE_H_
 #define KESTRIN_RENAME_CASE_CHANGE_H_
 
