@@ -174,15 +174,21 @@ def exfat_workdir():
         # -d keeps it in the foreground, writing what it does to QUIET.
         return ["mount.exfat-fuse", "-d", loop[0], mount]
 
+    def release():
+        while loop:
+            subprocess.run(["losetup", "-d", loop.pop()], check=False, **QUIET)
+
     def check(image):
-        for device in loop:
-            subprocess.run(["losetup", "-d", device], check=False, **QUIET)
+        release()
         return checked_by(fsck, image)
 
-    yield from fuse_workdir(
-        "exfat", 64 * 1024 * 1024,
-        lambda image: subprocess.run([mkfs, image], check=True, **QUIET),
-        mount_command, check)
+    try:
+        yield from fuse_workdir(
+            "exfat", 64 * 1024 * 1024,
+            lambda image: subprocess.run([mkfs, image], check=True, **QUIET),
+            mount_command, check)
+    finally:
+        release()  # also where the mount failed
 
 
 @pytest.fixture
