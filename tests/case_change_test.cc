@@ -31,8 +31,10 @@ const std::string kTemporaryB = ".kestrin-42-b.txt";
 // The calls after the scan opens where A.TXT decides on the way through a
 // temporary name and takes it, followed by `calls` for B.TXT.
 Calls ThenB(const Calls& calls) {
-  Calls all = {Move("A.TXT", "a.txt"),
-               LookUp("a.txt"),
+  Calls all = {LookUp("a.TXT"),
+               "FindClose",
+               Move("A.TXT", "a.txt"),
+               LookUp("?.txt"),
                "FindClose",
                "Hold",
                Move("A.TXT", kTemporaryA),
@@ -66,7 +68,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
@@ -76,7 +78,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
@@ -97,7 +99,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
       "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
@@ -111,8 +113,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("A.TXT"),
-      "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose"},
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose",
+      LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"),
+      "FindClose"},
      {{"A.TXT", "a"}, {"a.txt", "twin"}, {"b.txt", "b"}},
      NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
@@ -121,8 +124,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {0},
-     {Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose",
-      Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose", "Hold",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose",
+      LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("?.txt"),
+      "FindClose", "Hold",
       Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
      {{"A.TXT", "a"}, {"b.txt", "b"}},
      NotRenamedLine("A.TXT"),
@@ -164,7 +168,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}},
      {2},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", "Hold",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose", "Hold",
       Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
       LookUp(kTemporaryA), "FindClose", Move(kTemporaryA, "A.TXT"), "Release"},
      {{"A.TXT", "a"}},
@@ -183,13 +187,15 @@ const PolicyCase kPolicyCases[] = {
      {},
      {},
      platform::ERROR_FILE_EXISTS},
-    {"a direct first change made, then reported failed: made, and decides",
+    {"a direct first change made, then reported failed: made, but it may "
+     "be another process's, so the next file decides",
      false,
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose", LookUp("a.txt"),
-      "FindClose", LookUp("a.txt"), "FindClose", Move("B.TXT", "b.txt")},
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose", LookUp("a.txt"),
+      "FindClose", LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"),
+      LookUp("b.txt"), "FindClose"},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed,
@@ -234,7 +240,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kMakes,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
       Move("B.TXT", "b.txt")},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "b"}},
      NotRenamedLine("B.TXT") + UnderTwoNamesLine("B.TXT", "B.TXT", "b.txt"),
@@ -272,7 +278,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose"},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
@@ -284,7 +290,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
       LookUp("?.txt"), "FindClose"},
@@ -297,7 +303,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"B.TXT", "b"}, {"b.Txt", "twin"}, {"c.TXT", "c"}},
      {},
-     {Move("B.TXT", "b.txt"), LookUp("b.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"),
+      "FindClose", LookUp("?.txt"),
       "FindClose", LookUp("?.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("c.TXT", ".kestrin-42-c.txt"),
       Move(".kestrin-42-c.txt", "c.txt"), "Release"},
@@ -311,7 +318,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kReportsButKeepsOldName,
      {{"A.TXT", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
       "FindClose", "Hold", Move("A.TXT", kTemporaryA),
       Move(kTemporaryA, "a.txt"), "Release"},
      {{"a.txt", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
@@ -350,6 +357,201 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
     }
     EXPECT_EQ(calls, c.calls);
   }
+}
+
+// The count of each call among the fake's.
+long CountOf(const std::string& call) {
+  const Calls& calls = Fake().calls;
+  return static_cast<long>(std::count(calls.begin(), calls.end(), call));
+}
+
+// A disk with these rules and files, which the scan lists as `entries`.
+FakeDisk& UseDisk(bool ignores_case, CaseOnlyRename case_only,
+                  const Files& files, const std::vector<std::string>& entries) {
+  FakeDisk& disk = Fake().disk;
+  disk.in_use = true;
+  disk.ignores_case = ignores_case;
+  disk.case_only = case_only;
+  disk.files = files;
+  for (const std::string& name : entries) {
+    Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, name});
+  }
+  return disk;
+}
+
+// A disk as Wine shows one over a file system that keeps case, each with a
+// trait that a twin lookup must see through: the order in which a rename
+// resolves a name that exists only in another case, capitals beyond A to
+// Z, an 8.3 alias that another file bears. The scan lists `entries` as
+// given. No file may end under a temporary name, and each file that cannot
+// be renamed gets its line.
+struct WineDiskCase {
+  const char* why;
+  Files files;
+  std::vector<std::string> entries;
+  Files files_after;
+  std::string errors;
+  bool renames_resolve_last_first = false;
+  bool folds_beyond_a_to_z = false;
+  Files short_names = {};
+};
+
+const WineDiskCase kWineDiskCases[] = {
+    {"the first file's rename resolves the new name to its twin, while the "
+     "search of the new name lists the file itself: it keeps its name",
+     {{"AB", "file"}, {"Ab", "twin"}},
+     {"AB", "Ab"},
+     {{"AB", "file"}, {"Ab", "twin"}},
+     NotRenamedLine("AB") + NotRenamedLine("Ab"),
+     true},
+    {"the same twins, the other way round",
+     {{"AB", "file"}, {"Ab", "twin"}},
+     {"Ab", "AB"},
+     {{"AB", "file"}, {"Ab", "twin"}},
+     NotRenamedLine("Ab") + NotRenamedLine("AB"),
+     true},
+    {"a twin that differs in a capital beyond A to Z, after the way is "
+     "chosen",
+     {{"A.TXT", "a"}, {"\xC4.TXT", "file"}, {"\xE4.txt", "twin"}},
+     {"A.TXT", "\xC4.TXT", "\xE4.txt"},
+     {{"a.txt", "a"}, {"\xC4.TXT", "file"}, {"\xE4.txt", "twin"}},
+     NotRenamedLine("\xC4.TXT"),
+     false,
+     true},
+    {"a twin that differs in a capital beyond A to Z, first in the run",
+     {{"\xC4.TXT", "file"}, {"\xE4.txt", "twin"}, {"X.TXT", "x"}},
+     {"\xC4.TXT", "\xE4.txt", "X.TXT"},
+     {{"\xC4.TXT", "file"}, {"\xE4.txt", "twin"}, {"x.txt", "x"}},
+     NotRenamedLine("\xC4.TXT"),
+     false,
+     true},
+    {"another file's 8.3 alias is the name: the lookup after the first "
+     "change finds that file, which is no change made",
+     {{"LONG FILE NAME.TXT", "l"}, {"LONG~LMQ.TXT", "a"}},
+     {"LONG~LMQ.TXT"},
+     {{"LONG FILE NAME.TXT", "l"}, {"LONG~LMQ.TXT", "a"}},
+     NotRenamedLine("LONG~LMQ.TXT"),
+     true,
+     false,
+     {{"LONG FILE NAME.TXT", "LONG~LMQ.TXT"}}},
+    {"another file's 8.3 alias is the new name, after the way is chosen: "
+     "the twin lookup finds it",
+     {{"LONG FILE NAME.TXT", "l"}, {"LONG~LMQ.TXT", "a"}},
+     {"LONG FILE NAME.TXT", "LONG~LMQ.TXT"},
+     {{"long file name.txt", "l"}, {"LONG~LMQ.TXT", "a"}},
+     NotRenamedLine("LONG~LMQ.TXT"),
+     true,
+     false,
+     {{"LONG FILE NAME.TXT", "LONG~LMQ.TXT"}}},
+};
+
+TEST_F(CaseChangeTest, UnderWineATwinKeepsTheFileFromItsFirstStep) {
+  for (const WineDiskCase& c : kWineDiskCases) {
+    SCOPED_TRACE(c.why);
+    ResetFake();
+    FakeDisk& disk = UseDisk(true, CaseOnlyRename::kReportsButKeepsOldName,
+                             c.files, c.entries);
+    disk.renames_resolve_last_first = c.renames_resolve_last_first;
+    disk.folds_beyond_a_to_z = c.folds_beyond_a_to_z;
+    disk.short_names = c.short_names;
+
+    ::testing::internal::CaptureStderr();
+    const int status = LowercaseFiles("*");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(status, kSomeFileNotRenamed);
+    EXPECT_EQ(disk.files, c.files_after);
+  }
+}
+
+
+// Wine over a file system that ignores case, through FUSE: a search of an
+// exact name answers with the name as asked, a case-only rename is refused
+// as taken, and a rename onto a name that a lookup found taken is refused
+// for a while. So the way is learnt from a search, with no rename onto the
+// new name before the file's step on, and the first file is renamed too.
+TEST_F(CaseChangeTest, WineOverFuseLearnsTheWayFromASearch) {
+  FakeDisk& disk =
+      UseDisk(true, CaseOnlyRename::kRefusesAsTaken,
+              {{"A.TXT", "a"}, {"B.TXT", "b"}}, {"A.TXT", "B.TXT"});
+  disk.searches_answer_as_asked = true;
+  disk.keeps_lookups = true;
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
+  EXPECT_EQ(CountOf(Move("A.TXT", "a.txt")), 0);
+  EXPECT_EQ(CountOf("Hold"), 2);
+}
+
+// A name that holds a wildcard: a search of its new name lists it too, by
+// the pattern. That is no sign that the file system ignores case: the way
+// is chosen from exact names only, and the next files take one rename each.
+TEST_F(CaseChangeTest, ATwinThatHoldsAWildcardDecidesNothing) {
+  const FakeDisk& disk =
+      UseDisk(false, CaseOnlyRename::kMakes,
+              {{"A?", "file"}, {"a?", "twin"}, {"B", "b"}, {"C", "c"}},
+              {"A?", "a?", "B", "C"});
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), NotRenamedLine("A?"));
+
+  EXPECT_EQ(disk.files,
+            (Files{{"A?", "file"}, {"a?", "twin"}, {"b", "b"}, {"c", "c"}}));
+  EXPECT_EQ(CountOf("Hold"), 0);
+  EXPECT_EQ(CountOf(Move("B", "b")), 1);
+  EXPECT_EQ(CountOf(Move("C", "c")), 1);
+}
+
+// On a file system that ignores case, another process lowercased the first
+// file after the scan listed it: the run's rename is refused as taken, and
+// the file bears its new name. That shows nothing of how this run's renames
+// behave, so the next file decides, and gets its name in two renames.
+TEST_F(CaseChangeTest, AFirstFileLowercasedByAnotherProcessDecidesNothing) {
+  const FakeDisk& disk =
+      UseDisk(true, CaseOnlyRename::kRefusesAsTaken,
+              {{"a.txt", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}},
+              {"A.TXT", "B.TXT", "C.TXT"});
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}));
+  EXPECT_EQ(CountOf("Hold"), 2);
+}
+
+// Under Wine, a twin lookup whose listing breaks off with a read error has
+// not been read to its end: a twin may follow. No step is made.
+TEST_F(CaseChangeTest, ATwinLookupThatBreaksOffMakesNoStep) {
+  const FakeDisk& disk =
+      UseDisk(true, CaseOnlyRename::kReportsButKeepsOldName,
+              {{"A.TXT", "a"}, {"BC.TXT", "b"}}, {"A.TXT", "BC.TXT"});
+  Fake().lookups_breaking_off = {At("?c.txt")};
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), NotRenamedLine("BC.TXT"));
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"BC.TXT", "b"}}));
+  EXPECT_EQ(CountOf(LookUp("?c.txt")), 1);
+  EXPECT_EQ(CountOf("Hold"), 1);
+}
+
+// The step on fails, and so does the step back, after which neither the
+// temporary name nor the old one finds the file (another process took it
+// away): the line does not say that it is under its temporary name.
+TEST_F(CaseChangeTest, AFileLostToViewIsNotSaidToBeUnderItsTemporaryName) {
+  const FakeDisk& disk =
+      UseDisk(true, CaseOnlyRename::kRefusesAsTaken,
+              {{"A.TXT", "a"}, {"B.TXT", "b"}}, {"A.TXT", "B.TXT"});
+  Fake().failing_moves = {4};
+  Fake().moves_losing_the_file = {5};
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), NotRenamedLine("B.TXT"));
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}}));
+  EXPECT_EQ(CountOf(Move(kTemporaryB, "B.TXT")), 1);
 }
 
 // Where the lookup does not show the entry itself (another process took it

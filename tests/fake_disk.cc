@@ -6,9 +6,13 @@ namespace {
 
 constexpr char kDiskDirectory[] = "D:\\work\\";
 
-std::string Folded(std::string name) {
+std::string Folded(std::string name, bool beyond_a_to_z) {
   for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto byte = static_cast<unsigned char>(c);
+    const bool capital = (byte >= 'A' && byte <= 'Z') ||
+                         (beyond_a_to_z && byte >= 0xC0 && byte <= 0xDE &&
+                          byte != 0xD7);
+    if (capital) c = static_cast<char>(byte + 0x20);
   }
   return name;
 }
@@ -20,9 +24,8 @@ bool OnDisk(const std::string& path, std::string* name) {
 }
 
 // `?` is any one character; every other byte matches itself, in either case.
-bool Matches(const std::string& pattern, const std::string& name) {
-  const std::string folded_pattern = Folded(pattern);
-  const std::string folded_name = Folded(name);
+bool Matches(const std::string& folded_pattern,
+             const std::string& folded_name) {
   if (folded_pattern.size() != folded_name.size()) return false;
   for (std::size_t i = 0; i < folded_name.size(); ++i) {
     if (folded_pattern[i] != '?' && folded_pattern[i] != folded_name[i]) {
@@ -32,19 +35,31 @@ bool Matches(const std::string& pattern, const std::string& name) {
   return true;
 }
 
-// The name on disk that `name` finds: itself, or where case is ignored,
-// another that differs only in case. Empty when none.
-std::string NameOnDisk(const std::map<std::string, std::string>& files,
-                       const std::string& name, bool ignoring_case) {
+}  // namespace
+
+bool FakeDisk::SameName(const std::string& name,
+                        const std::string& other) const {
+  return Folded(name, folds_beyond_a_to_z) == Folded(other, folds_beyond_a_to_z);
+}
+
+// The entry that `name` finds: itself, or where case is ignored, another
+// whose name or alias differs only in case, the first in `last_first`
+// order or in the order of names. Empty when none.
+std::string FakeDisk::NameOnDisk(const std::string& name, bool ignoring_case,
+                                 bool last_first) const {
   if (files.count(name) != 0) return name;
   if (!ignoring_case) return "";
-  for (const auto& file : files) {
-    if (Folded(file.first) == Folded(name)) return file.first;
+  std::vector<std::string> order;
+  for (const auto& file : files) order.push_back(file.first);
+  if (last_first) std::reverse(order.begin(), order.end());
+  for (const std::string& file : order) {
+    const std::string alias = ShortNameOf(file);
+    if (SameName(file, name) || (!alias.empty() && SameName(alias, name))) {
+      return file;
+    }
   }
   return "";
 }
-
-}  // namespace
 
 platform::DWORD FakeDisk::Move(const std::string& from_path,
                                const std::string& to_path, MoveFault fault) {
@@ -53,9 +68,12 @@ platform::DWORD FakeDisk::Move(const std::string& from_path,
   if (!OnDisk(from_path, &from) || !OnDisk(to_path, &to)) {
     return platform::ERROR_PATH_NOT_FOUND;
   }
-  const std::string source = NameOnDisk(files, from, ignores_case);
+  const std::string source = NameOnDisk(from, ignores_case, false);
   if (source.empty()) return platform::ERROR_FILE_NOT_FOUND;
-  const std::string taken = NameOnDisk(files, to, ignores_case);
+  if (kept_lookups_.count(to) != 0) return taken_error;
+  const std::string taken =
+      NameOnDisk(to, ignores_case, renames_resolve_last_first);
+  if (keeps_lookups && !taken.empty()) kept_lookups_.insert(to);
   if (taken == source && taken != to) {
     if (case_only == CaseOnlyRename::kRefusesAsTaken) return taken_error;
     if (case_only == CaseOnlyRename::kReportsButKeepsOldName) return 0;
@@ -63,6 +81,10 @@ platform::DWORD FakeDisk::Move(const std::string& from_path,
     return taken_error;
   }
   const std::string contents = files[source];
+  if (fault == MoveFault::kLosesTheFile) {
+    files.erase(source);
+    return platform::ERROR_GEN_FAILURE;
+  }
   files[to] = contents;
   if (fault == MoveFault::kKeepsBothNames) {
     return platform::ERROR_KEPT_BOTH_NAMES;
@@ -72,19 +94,35 @@ platform::DWORD FakeDisk::Move(const std::string& from_path,
 }
 
 // Whatever the disk's own rule, a lookup finds a name in another case, as
-// the Win32 matching does.
+// the Win32 matching does, and by its alias too.
 std::vector<std::string> FakeDisk::LookUp(const std::string& path) const {
   std::string name;
   if (!OnDisk(path, &name)) return {};
   std::vector<std::string> found;
   if (name.find('?') == std::string::npos) {
-    const std::string one = NameOnDisk(files, name, true);
-    if (!one.empty()) found.push_back(one);
+    const std::string one = NameOnDisk(name, true, false);
+    if (one.empty()) return found;
+    if (keeps_lookups) kept_lookups_.insert(name);
+    const bool as_asked = searches_answer_as_asked && SameName(one, name);
+    found.push_back(as_asked ? name : one);
     return found;
   }
+  const std::string pattern = Folded(name, folds_beyond_a_to_z);
   for (const auto& file : files) {
-    if (Matches(name, file.first)) found.push_back(file.first);
+    const std::string alias = ShortNameOf(file.first);
+    if (Matches(pattern, Folded(file.first, folds_beyond_a_to_z)) ||
+        (!alias.empty() &&
+         Matches(pattern, Folded(alias, folds_beyond_a_to_z)))) {
+      found.push_back(file.first);
+    }
   }
   if (lists_in_reverse) std::reverse(found.begin(), found.end());
   return found;
+}
+
+std::string FakeDisk::ShortNameOf(const std::string& name) const {
+  for (const auto& alias : short_names) {
+    if (SameName(alias.first, name)) return alias.second;
+  }
+  return "";
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/code_page.h"
+
 namespace {
 
 FakePlatform g_fake;
@@ -33,6 +35,11 @@ void Fill(platform::WIN32_FIND_DATAA* record, platform::DWORD attributes,
   // faulty platform might.
   std::memcpy(record->cFileName, name.c_str(),
               std::min(name.size() + 1, sizeof record->cFileName));
+  const std::string alias =
+      g_fake.disk.in_use ? g_fake.disk.ShortNameOf(name) : "";
+  std::memset(record->cAlternateFileName, 0, sizeof record->cAlternateFileName);
+  std::memcpy(record->cAlternateFileName, alias.c_str(),
+              std::min(alias.size(), sizeof record->cAlternateFileName - 1));
 }
 
 bool Deliver(platform::WIN32_FIND_DATAA* record) {
@@ -58,6 +65,9 @@ MoveFault FaultOf(int move) {
   if (g_fake.moves_keeping_both_names.count(move) != 0) {
     return MoveFault::kKeepsBothNames;
   }
+  if (g_fake.moves_losing_the_file.count(move) != 0) {
+    return MoveFault::kLosesTheFile;
+  }
   return g_fake.lost_replies.count(move) != 0 ? MoveFault::kLosesItsReply
                                               : MoveFault::kNone;
 }
@@ -79,6 +89,7 @@ platform::HANDLE LookUp(const char* pattern,
   }
   Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found.front());
   g_fake.looked_up.assign(found.begin() + 1, found.end());
+  g_fake.lookup_breaks_off = g_fake.lookups_breaking_off.count(path) != 0;
   return LookupHandle();
 }
 
@@ -122,7 +133,10 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
   g_fake.calls.push_back(IsOpenHandle(search) ? "FindNextFileA"
                                               : "FindNextFileA bad handle");
   if (search == LookupHandle()) {
-    if (g_fake.looked_up.empty()) return Fail(ERROR_NO_MORE_FILES);
+    if (g_fake.looked_up.empty()) {
+      return Fail(g_fake.lookup_breaks_off ? ERROR_GEN_FAILURE
+                                           : ERROR_NO_MORE_FILES);
+    }
     Fill(record, FILE_ATTRIBUTE_ARCHIVE, g_fake.looked_up.front());
     g_fake.looked_up.erase(g_fake.looked_up.begin());
     return 1;
@@ -152,6 +166,12 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   }
   g_fake.renamed_to.insert(new_path);
   return 1;
+}
+
+// Not a file call: it is not recorded.
+BOOL IsSameFileName(const char* name, const char* other) {
+  if (g_fake.disk.in_use) return g_fake.disk.SameName(name, other) ? 1 : 0;
+  return code_page::SameIgnoringCase(name, other) ? 1 : 0;
 }
 
 DWORD GetLastError() { return g_fake.last_error; }

@@ -40,6 +40,12 @@ struct FakePlatform {
   // both names, as the POSIX stand-in reports with ERROR_KEPT_BOTH_NAMES.
   std::set<int> lost_replies;
   std::set<int> moves_keeping_both_names;
+  // And moves after which the file is found under neither name (another
+  // process took it away), reported failed.
+  std::set<int> moves_losing_the_file;
+  // Searches of these paths that break off with ERROR_GEN_FAILURE after
+  // the names they list, instead of ending with ERROR_NO_MORE_FILES.
+  std::set<std::string> lookups_breaking_off;
   int moves = 0;
   FakeDisk disk;
 
@@ -52,6 +58,7 @@ struct FakePlatform {
   std::size_t next_entry = 0;
   bool scan_open = false;
   std::vector<std::string> looked_up;  // what a lookup with a `?` still holds
+  bool lookup_breaks_off = false;      // and how it ends
   // Without a disk, a rename is made whenever it succeeds: a search made
   // while the scan is open finds the new names that renames gave.
   std::set<std::string> renamed_to;

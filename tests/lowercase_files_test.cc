@@ -46,6 +46,10 @@ TEST_F(LowercaseFilesTest, RenamesOnlyPlainFilesThatHoldCapitals) {
   EXPECT_EQ(Fake().calls,
             (Calls{"GetFullPathNameA *.TXT 260", "FindFirstFileA D:\\work\\*.TXT",
                    "FindNextFileA", "FindNextFileA",
+                   // The first case change of a run searches a third case
+                   // form of the name, to learn whether the file system
+                   // ignores case without a rename; here it finds nothing.
+                   "FindFirstFileA D:\\work\\rEADME.TXT",
                    "MoveFileA D:\\work\\README.TXT D:\\work\\readme.txt",
                    // The first rename of a run is looked up: was it made?
                    "FindFirstFileA D:\\work\\readme.txt", "FindClose",
@@ -74,8 +78,11 @@ TEST_F(LowercaseFilesTest, AttributesDecideWhatIsPassedOver) {
     ResetFake();
     Fake().entries = {{c.attributes, "A.B"}};
     EXPECT_EQ(Run("*"), kEveryFileRenamed);
-    const bool moved = Fake().calls.size() > 2 &&
-                       Fake().calls[2].rfind("MoveFileA", 0) == 0;
+    const Calls& calls = Fake().calls;
+    const bool moved =
+        std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+          return call.rfind("MoveFileA", 0) == 0;
+        });
     EXPECT_EQ(moved, c.renamed);
   }
 }
@@ -122,7 +129,9 @@ TEST_F(LowercaseFilesTest, FailedRenameIsReportedAndTheScanGoesOn) {
   // A move and a next each, the lookup after the first rename made, and
   // after each failed one a lookup of its old name and of its new one, to
   // learn whether it was made all the same: here neither finds a file.
-  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1 + 2 * 2);
+  // Until a case change decides the run's way, each first searches a third
+  // case form of its name: A.TXT, whose rename fails, decides nothing.
+  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1 + 2 * 2 + 2);
 }
 
 TEST_F(LowercaseFilesTest, NothingMatchingMeansNoOutputAndNoClose) {
@@ -205,9 +214,11 @@ TEST_F(LowercaseFilesTest, PathsMustFitIn259Bytes) {
                     {FILE_ATTRIBUTE_ARCHIVE, too_long}};
   EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
   EXPECT_EQ(errors_, NotRenamedLine(too_long));
-  EXPECT_EQ(Fake().calls.at(2), "MoveFileA " + directory + fits + " " +
+  EXPECT_EQ(Fake().calls.at(3), "MoveFileA " + directory + fits + " " +
                                     directory + std::string(fits.size(), 'f'));
-  EXPECT_EQ(Fake().calls.size(), 8u);  // with the lookup after the first
+  // With the search of a third case form before the first, and the lookup
+  // after it.
+  EXPECT_EQ(Fake().calls.size(), 9u);
 }
 
 // A name that fills the whole field with no zero end cannot be read: the

@@ -9,6 +9,7 @@ add_executable(kestrin_posix_tests
   posix/move_fault_test.cc
   posix/move_test.cc
   posix/path_bounds_test.cc
+  posix/same_name_test.cc
   posix/temp_dir.cc
   posix/termination_test.cc
   posix/wildcard_test.cc)

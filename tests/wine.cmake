@@ -18,8 +18,10 @@ kestrin_under_wine(unit)
 
 # The Win32 layer itself.
 add_executable(kestrin_win32_tests win32/move_test.cc win32/names_test.cc
+  win32/same_name_test.cc
   win32/termination_test.cc)
 target_link_libraries(kestrin_win32_tests PRIVATE kestrin_platform GTest::gtest_main)
+target_include_directories(kestrin_win32_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME win32_layer COMMAND kestrin_win32_tests)
 kestrin_under_wine(win32_layer)
 

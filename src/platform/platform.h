@@ -64,10 +64,13 @@ inline void* const INVALID_HANDLE_VALUE =
     reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::intptr_t>(-1));
 
-// Only the two fields that the program reads.
+// Only the fields that the program reads. The alternate name is the 8.3
+// alias that Windows and Wine find an entry by besides its name, empty
+// where it has none (the POSIX stand-in makes none).
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
   char cFileName[MAX_PATH];
+  char cAlternateFileName[14];
 };
 
 constexpr UINT MAX_LEADBYTES = 12;
@@ -98,6 +101,12 @@ BOOL FindClose(HANDLE search);
 // from a path whose Unix name is not the name that the path spells: a name
 // that Wine read lossily, which only the file's Unix name tells.
 BOOL MoveFileA(const char* existing_path, const char* new_path);
+
+// Whether the file system takes the two names for one: a rename onto the
+// one finds an entry of the other. Windows and Wine compare names without
+// regard to case over all of Unicode, as the volume's table of capitals
+// has it; the POSIX stand-in resolves a name as its search matches it.
+BOOL IsSameFileName(const char* name, const char* other);
 
 // Why the last call that failed did so; read right after that call.
 DWORD GetLastError();

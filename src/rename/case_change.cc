@@ -3,19 +3,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "text/code_page.h"
 
 namespace {
-
-// The name that a search of `path` finds, which is the entry of exactly that
-// name where there is one. False when the search finds nothing.
-bool NameFoundAt(const char* path, platform::WIN32_FIND_DATAA& record) {
-  const platform::HANDLE search = platform::FindFirstFileA(path, &record);
-  if (search == platform::INVALID_HANDLE_VALUE) return false;
-  platform::FindClose(search);
-  record.cFileName[sizeof record.cFileName - 1] = '\0';
-  return true;
-}
 
 // Whether the entry `name` itself is among what a search of `path` finds.
 // A POSIX name may hold a wildcard, and its search then lists every name
@@ -33,8 +22,112 @@ bool FoundNameIs(const char* path, const char* name) {
   return found;
 }
 
-bool NewNameIsTaken() {
-  const platform::DWORD error = platform::GetLastError();
+// What one search lists of the names that matter to one entry, each
+// compared whole: its old name, its new one, and a twin, any other entry
+// that the file system takes for the new name, by its name or by its 8.3
+// alias (Wine makes one, `LONG~LMQ.TXT`, that another file may bear).
+struct Listing {
+  bool old_name = false;
+  bool new_name = false;
+  bool twin = false;
+  bool read_to_end = false;  // broken off, it may hold more
+};
+
+bool IsTwin(platform::WIN32_FIND_DATAA& record, const char* new_name) {
+  record.cAlternateFileName[sizeof record.cAlternateFileName - 1] = '\0';
+  return platform::IsSameFileName(record.cFileName, new_name) ||
+         (record.cAlternateFileName[0] != '\0' &&
+          platform::IsSameFileName(record.cAlternateFileName, new_name));
+}
+
+Listing List(const char* path, const CaseChangeNames& names) {
+  Listing listing;
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search = platform::FindFirstFileA(path, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return listing;
+  do {
+    record.cFileName[sizeof record.cFileName - 1] = '\0';
+    if (std::strcmp(record.cFileName, names.name) == 0) {
+      listing.old_name = true;
+    } else if (std::strcmp(record.cFileName, names.lowercase_name) == 0) {
+      listing.new_name = true;
+    } else if (IsTwin(record, names.lowercase_name)) {
+      listing.twin = true;
+    }
+  } while (platform::FindNextFileA(search, &record));
+  listing.read_to_end =
+      platform::GetLastError() == platform::ERROR_NO_MORE_FILES;
+  platform::FindClose(search);
+  return listing;
+}
+
+// Which of the entry's two names, compared whole, a search of its new path
+// lists first: one entry, on Win32.
+enum class TwoNames { kNewName, kOldName, kNeither };
+
+TwoNames FirstOfTheTwoNames(const CaseChangeNames& names) {
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(names.new_path, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return TwoNames::kNeither;
+  TwoNames first = TwoNames::kNeither;
+  do {
+    record.cFileName[sizeof record.cFileName - 1] = '\0';
+    if (std::strcmp(record.cFileName, names.lowercase_name) == 0) {
+      first = TwoNames::kNewName;
+    } else if (std::strcmp(record.cFileName, names.name) == 0) {
+      first = TwoNames::kOldName;
+    }
+  } while (first == TwoNames::kNeither &&
+           platform::FindNextFileA(search, &record));
+  platform::FindClose(search);
+  return first;
+}
+
+// Whether the listing, read to its end, shows the entry itself and no other
+// entry that the new name could find.
+bool OnlyItselfBearsTheName(const Listing& listing) {
+  return listing.read_to_end && listing.old_name && !listing.new_name &&
+         !listing.twin;
+}
+
+// The one lookup that lists every entry whose name differs from the new one
+// only in case, by the names the file system holds: a search of a pattern
+// reads the directory, where Wine answers a search of an exact name on a
+// file system that ignores case with the name as asked. False where the
+// name allows no such lookup (a name that holds a wildcard).
+bool ListCaseVariants(const CaseChangeNames& names, Listing& listing) {
+  PathText pattern;
+  if (!BuildCaseVariantPattern(names.prefix, names.lowercase_name,
+                               names.name_length, pattern)) {
+    return false;
+  }
+  listing = List(pattern, names);
+  return true;
+}
+
+// Wine over a file system that ignores case answers a search of an exact
+// name with the name as asked wherever the file system finds an entry by
+// it. So where a search of a third case form of the entry's name answers in
+// that very form, and the case variants, listed by the names the file
+// system holds, show the entry itself alone, the file system ignores case.
+// That is learnt without a rename onto the new name, which on such a
+// platform only fails: Wine looks the new name up first, while it finds the
+// file itself, and FUSE (fusefat, exfat-fuse) keeps that lookup for a
+// second, in which the file's own step on to the new name is refused as
+// taken.
+bool SearchShowsCaseIgnored(const CaseChangeNames& names) {
+  PathText path;
+  if (!BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
+                          names.name_length, path) ||
+      !FoundNameIs(path, path + names.prefix.length)) {
+    return false;
+  }
+  Listing variants;
+  return ListCaseVariants(names, variants) && OnlyItselfBearsTheName(variants);
+}
+
+bool IsTakenError(platform::DWORD error) {
   return error == platform::ERROR_ALREADY_EXISTS ||
          error == platform::ERROR_FILE_EXISTS;
 }
@@ -87,44 +180,10 @@ CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
   return CaseChangeResult::kNotChanged;
 }
 
-// Where case variants coexist, a twin of the new name would take the step
-// on, and one of the old name the step back: the file would stay under its
-// temporary name. So no step is made unless the lookup shows, read to its
-// end, the entry itself and no other entry that differs from the new name
-// only in case. Where the file system ignores case no twin can exist.
-bool TwinMayExist(const CaseChangeRun& run, const CaseChangeNames& names) {
-  if (run.way != CaseChangeWay::kThroughTemporaryNameCheckingTwins) {
-    return false;
-  }
-  PathText pattern;
-  if (!BuildCaseVariantPattern(names.prefix, names.lowercase_name,
-                               names.name_length, pattern)) {
-    return true;
-  }
-  platform::WIN32_FIND_DATAA record;
-  const platform::HANDLE search = platform::FindFirstFileA(pattern, &record);
-  if (search == platform::INVALID_HANDLE_VALUE) return true;
-  bool itself = false;
-  bool twin = false;
-  do {
-    record.cFileName[sizeof record.cFileName - 1] = '\0';
-    if (std::strcmp(record.cFileName, names.name) == 0) {
-      itself = true;
-    } else {
-      twin = code_page::SameIgnoringCase(record.cFileName,
-                                         names.lowercase_name);
-    }
-  } while (!twin && platform::FindNextFileA(search, &record));
-  const bool read_to_end =
-      twin || platform::GetLastError() == platform::ERROR_NO_MORE_FILES;
-  platform::FindClose(search);
-  return twin || !itself || !read_to_end;
-}
-
-CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
-                                            const CaseChangeNames& names,
-                                            PathText& temporary_path) {
-  if (TwinMayExist(run, names)) return CaseChangeResult::kNotChanged;
+// The two renames, once the entry is known to be free of twins.
+CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
+                                          const CaseChangeNames& names,
+                                          PathText& temporary_path) {
   if (!MakeTemporaryPath(run.temporary_naming, names.prefix,
                          names.lowercase_name, names.name_length,
                          temporary_path)) {
@@ -144,33 +203,71 @@ CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
   return result;
 }
 
-// The first case change of the run decides. A rename refused as taken where
-// the new name finds the file itself under its old name: the file system
-// ignores case. A rename reported as done where the new name still finds the
-// old one: the platform did not make it. A rename found made after a
-// failure decides as one reported done.
-CaseChangeResult DecideFromFirstChange(CaseChangeRun& run,
-                                       const CaseChangeNames& names,
-                                       PathText& temporary_path) {
-  if (!platform::MoveFileA(names.old_path, names.new_path)) {
-    const platform::DWORD error = platform::GetLastError();
-    if (NewNameIsTaken() && FoundNameIs(names.new_path, names.name)) {
-      run.way = CaseChangeWay::kThroughTemporaryName;
-      return ChangeThroughTemporaryName(run, names, temporary_path);
+// Where case variants coexist, a twin of the new name would take the step
+// on, and one of the old name the step back: the file would stay under its
+// temporary name. So no step is made unless the lookup shows, read to its
+// end, the entry itself and no other entry that the new name could find.
+// Where the file system ignores case no twin can exist.
+CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
+                                            const CaseChangeNames& names,
+                                            PathText& temporary_path) {
+  if (run.way == CaseChangeWay::kThroughTemporaryNameCheckingTwins) {
+    Listing variants;
+    if (!ListCaseVariants(names, variants) ||
+        !OnlyItselfBearsTheName(variants)) {
+      return CaseChangeResult::kNotChanged;
     }
-    const Step step = StepAfterFailure(error, names.old_path, names.name,
-                                       names.new_path, names.lowercase_name);
-    if (step != Step::kMade) return ResultOfDirectChange(step);
   }
-  platform::WIN32_FIND_DATAA record;
-  if (!NameFoundAt(names.new_path, record)) return CaseChangeResult::kChanged;
-  if (std::strcmp(record.cFileName, names.lowercase_name) == 0) {
-    run.way = CaseChangeWay::kDirect;
-  } else if (std::strcmp(record.cFileName, names.name) == 0) {
-    run.way = CaseChangeWay::kThroughTemporaryNameCheckingTwins;
-    return ChangeThroughTemporaryName(run, names, temporary_path);
+  return StepThroughTemporaryName(run, names, temporary_path);
+}
+
+// The first change was reported made. Where the new name now finds the file
+// under that name, the platform makes case changes; where under its old
+// one, it reported the change and did not make it (Wine 8). A lookup that
+// finds neither (another file's 8.3 alias answers it) shows no change made,
+// and decides nothing.
+CaseChangeResult DecideFromChangeReportedMade(CaseChangeRun& run,
+                                              const CaseChangeNames& names,
+                                              PathText& temporary_path) {
+  switch (FirstOfTheTwoNames(names)) {
+    case TwoNames::kNewName:
+      run.way = CaseChangeWay::kDirect;
+      return CaseChangeResult::kChanged;
+    case TwoNames::kOldName:
+      run.way = CaseChangeWay::kThroughTemporaryNameCheckingTwins;
+      return ChangeThroughTemporaryName(run, names, temporary_path);
+    case TwoNames::kNeither:
+      break;
   }
-  return CaseChangeResult::kChanged;
+  return CaseChangeResult::kNotChanged;
+}
+
+// The first change was reported failed. Refused as taken where the case
+// variants show the entry itself and nothing else that the new name could
+// find: the file system ignores case, and the new name found the file
+// itself; that lookup was this entry's twin check too. Where they show the
+// new name and not the old, the file bears it: another process lowercased
+// it first. A rename found made after another failure (a reply lost) may
+// be that too. Neither shows how this run's rename behaves, so nothing is
+// decided; nor does a name that holds a wildcard, which allows no lookup
+// of its variants alone.
+CaseChangeResult DecideFromChangeReportedFailed(CaseChangeRun& run,
+                                                const CaseChangeNames& names,
+                                                PathText& temporary_path) {
+  const platform::DWORD error = platform::GetLastError();
+  Listing variants;
+  if (!IsTakenError(error) || !ListCaseVariants(names, variants) ||
+      !variants.read_to_end) {
+    return ResultOfDirectChange(StepAfterFailure(
+        error, names.old_path, names.name, names.new_path,
+        names.lowercase_name));
+  }
+  if (variants.new_name && !variants.old_name) {
+    return CaseChangeResult::kChanged;
+  }
+  if (!OnlyItselfBearsTheName(variants)) return CaseChangeResult::kNotChanged;
+  run.way = CaseChangeWay::kThroughTemporaryName;
+  return StepThroughTemporaryName(run, names, temporary_path);
 }
 
 }  // namespace
@@ -183,7 +280,16 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path) {
   switch (run.way) {
     case CaseChangeWay::kUndecided:
-      return DecideFromFirstChange(run, names, temporary_path);
+      // The first change of the run decides the way, from what a search
+      // shows or else from what its own rename did.
+      if (SearchShowsCaseIgnored(names)) {
+        run.way = CaseChangeWay::kThroughTemporaryName;
+        return StepThroughTemporaryName(run, names, temporary_path);
+      }
+      if (platform::MoveFileA(names.old_path, names.new_path)) {
+        return DecideFromChangeReportedMade(run, names, temporary_path);
+      }
+      return DecideFromChangeReportedFailed(run, names, temporary_path);
     case CaseChangeWay::kThroughTemporaryName:
     case CaseChangeWay::kThroughTemporaryNameCheckingTwins:
       return ChangeThroughTemporaryName(run, names, temporary_path);

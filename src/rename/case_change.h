@@ -2,8 +2,9 @@
 // that ignores case finds the file itself under its new name and refuses
 // the rename as taken; a platform may also report a case-only rename as
 // done and keep the old name (Wine 8 does). How this run's platform behaves
-// is learnt at its first case change, once: from then on each file takes
-// one rename, or two through a temporary name in the same directory.
+// is learnt once, from the first case change whose search or own rename
+// shows it, by exact names: from then on each file takes one rename, or
+// two through a temporary name in the same directory.
 #ifndef KESTRIN_RENAME_CASE_CHANGE_H_
 #define KESTRIN_RENAME_CASE_CHANGE_H_
 
@@ -16,9 +17,10 @@ enum class CaseChangeWay {
   kDirect,
   kThroughTemporaryName,
   // The platform resolves a name by ignoring case over a file system that
-  // keeps it (Wine over ext4): two entries may differ only in case, and a
-  // rename onto either name lands on whichever the platform finds first, so
-  // each file's twins are looked for before its first step.
+  // keeps it (Wine over ext4): two entries may be one name to it (they
+  // differ only in case, or one is the other's 8.3 alias), and a rename
+  // onto either lands on whichever the platform finds first, so each file's
+  // twins are looked for before its first step.
   kThroughTemporaryNameCheckingTwins
 };
 
@@ -42,7 +44,9 @@ struct CaseChangeNames {
 
 enum class CaseChangeResult {
   kChanged,
-  kNotChanged,  // the file keeps its old name
+  // The file keeps its old name; or no lookup finds it under any of its
+  // names, and no line can say more.
+  kNotChanged,
   kLeftUnderTemporaryName,  // neither step back nor on could be made
   // A rename left the file under two names, as a hard link whose old name
   // could not be removed leaves it: these two.

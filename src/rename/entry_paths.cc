@@ -56,6 +56,31 @@ bool BuildCaseVariantPattern(const DirectoryPrefix& prefix,
   return false;
 }
 
+bool BuildThirdCaseForm(const DirectoryPrefix& prefix, const char* name,
+                        const char* lowercase_name, std::size_t name_length,
+                        PathText& path) {
+  if (code_page::HoldsWildcard(name) ||
+      !BuildEntryPath(prefix, name, name_length, path)) {
+    return false;
+  }
+  char* const form = path + prefix.length;
+  char* capital = nullptr;
+  char* small = nullptr;
+  for (char* p = form; *p != '\0'; p += code_page::CharacterBytes(p)) {
+    if (code_page::CharacterBytes(p) != 1) continue;
+    if (capital == nullptr && *p >= 'A' && *p <= 'Z') capital = p;
+    if (small == nullptr && *p >= 'a' && *p <= 'z') small = p;
+  }
+  if (capital == nullptr) return false;
+  const char kept = *capital;
+  *capital = code_page::FoldCase(kept);
+  if (std::memcmp(form, lowercase_name, name_length) != 0) return true;
+  if (small == nullptr) return false;
+  *capital = kept;
+  *small = static_cast<char>(*small - 'a' + 'A');
+  return true;
+}
+
 bool MakeTemporaryPath(TemporaryNaming& naming, const DirectoryPrefix& prefix,
                        const char* lowercase_name, std::size_t name_length,
                        PathText& temporary_path) {

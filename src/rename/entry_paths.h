@@ -31,6 +31,16 @@ struct DirectoryPrefix {
                                            std::size_t name_length,
                                            PathText& pattern);
 
+// The path of a third case form of the entry's name, neither its old name
+// nor its new one: its first capital A to Z made small, or where that
+// gives the new name, its first small letter a to z made capital. False
+// where the name has no such form (`A`, `A.1`), holds a wildcard, or the
+// path does not fit.
+[[nodiscard]] bool BuildThirdCaseForm(const DirectoryPrefix& prefix,
+                                      const char* name,
+                                      const char* lowercase_name,
+                                      std::size_t name_length, PathText& path);
+
 // What makes a run's temporary names its own: the process id, read when the
 // first one is made, and a count of the short ones.
 struct TemporaryNaming {

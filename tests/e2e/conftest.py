@@ -94,55 +94,116 @@ def require(condition, why):
     pytest.skip(why)
 
 
+def wait_for_mount(driver, mount):
+    deadline = time.monotonic() + 10
+    while not os.path.ismount(mount):
+        assert driver.poll() is None, "the FUSE driver did not start"
+        assert time.monotonic() < deadline, "the FUSE driver did not mount"
+        time.sleep(0.01)
+
+
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
              stderr=subprocess.DEVNULL)
 
 
-def blank_image(kind, megabytes, mkfs, driver):
-    """A fresh image made by `mkfs` (its path first), and an empty mount
-    point beside it: (the folder of both, the image, the mount point)."""
+def fuse_workdir(kind, size, make, mount_command, check):
+    """A fresh file system of `kind` in an image of `size` bytes, made by
+    `make(image)`, mounted by the driver that `mount_command(image, mount)`
+    starts in the foreground (so that its last writes can be waited for),
+    and checked by `check(image)`, where there is one, once it is unmounted."""
     require(os.geteuid() == 0, f"mounting {kind} needs root")
     require(os.path.exists("/dev/fuse"), "no /dev/fuse")
-    require(os.path.exists(mkfs[0]) and shutil.which(driver),
-            f"needs {os.path.basename(mkfs[0])} and {driver}")
-    base = tempfile.mkdtemp(prefix=f"kestrin-{kind.lower()}-")
-    image = os.path.join(base, kind.lower() + ".img")
+    base = tempfile.mkdtemp(prefix=f"kestrin-{kind}-")
+    image = os.path.join(base, f"{kind}.img")
     mount = os.path.join(base, "mnt")
     os.mkdir(mount)
     with open(image, "wb") as f:
-        f.truncate(megabytes * 1024 * 1024)
-    subprocess.run(mkfs + [image], check=True, **QUIET)
-    return base, image, mount
+        f.truncate(size)
+    make(image)
+    unmount = shutil.which("fusermount") or shutil.which("fusermount3")
+    driver = subprocess.Popen(mount_command(image, mount), **QUIET)
+    try:
+        wait_for_mount(driver, mount)
+        yield mount
+    finally:
+        subprocess.run([unmount, "-u", mount], check=False, **QUIET)
+        driver.wait(timeout=30)
+    checked = check(image) if check is not None else None
+    shutil.rmtree(base, ignore_errors=True)
+    if checked is not None:
+        assert checked.returncode == 0, checked.stdout.decode(errors="replace")
 
 
-def unmount_command():
-    return shutil.which("fusermount") or shutil.which("fusermount3")
+def checked_by(fsck, image):
+    return subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def sbin(name):
+    return shutil.which(name) or "/usr/sbin/" + name
 
 
 @pytest.fixture
 def fat_workdir():
     """A fresh FAT file system, which ignores case, mounted through FUSE.
     Each test gets its own image, checked with fsck once it is unmounted."""
-    mkfs = shutil.which("mkfs.vfat") or "/usr/sbin/mkfs.vfat"
-    fsck = shutil.which("fsck.vfat") or "/usr/sbin/fsck.vfat"
-    base, image, mount = blank_image("FAT", 8, [mkfs], "fusefat")
-    # In the foreground, so that its last writes can be waited for.
-    driver = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, mount],
-                              **QUIET)
+    mkfs, fsck = sbin("mkfs.vfat"), sbin("fsck.vfat")
+    require(os.path.exists(mkfs) and shutil.which("fusefat"),
+            "needs mkfs.vfat (dosfstools) and fusefat")
+    yield from fuse_workdir(
+        "fat", 8 * 1024 * 1024,
+        lambda image: subprocess.run([mkfs, image], check=True, **QUIET),
+        lambda image, mount: ["fusefat", "-f", "-o", "rw+", image, mount],
+        lambda image: checked_by(fsck, image))
+
+
+@pytest.fixture
+def exfat_workdir():
+    """A fresh exFAT file system, which ignores case as FAT does but holds
+    large directories, mounted through FUSE from a loop device (the driver
+    takes no image file)."""
+    mkfs, fsck = sbin("mkfs.exfat"), sbin("fsck.exfat")
+    require(os.path.exists(mkfs) and shutil.which("mount.exfat-fuse"),
+            "needs mkfs.exfat (exfatprogs) and mount.exfat-fuse (exfat-fuse)")
+    loop = []
+
+    def mount_command(image, mount):
+        device = subprocess.run(["losetup", "-f", "--show", image],
+                                check=True, stdout=subprocess.PIPE)
+        loop.append(device.stdout.decode().strip())
+        # -d keeps it in the foreground, writing what it does to QUIET.
+        return ["mount.exfat-fuse", "-d", loop[0], mount]
+
+    def release():
+        while loop:
+            subprocess.run(["losetup", "-d", loop.pop()], check=False, **QUIET)
+
+    def check(image):
+        release()
+        return checked_by(fsck, image)
+
     try:
-        deadline = time.monotonic() + 10
-        while not os.path.ismount(mount):
-            assert driver.poll() is None, "fusefat did not start"
-            assert time.monotonic() < deadline, "fusefat did not mount"
-            time.sleep(0.01)
-        yield mount
+        yield from fuse_workdir(
+            "exfat", 64 * 1024 * 1024,
+            lambda image: subprocess.run([mkfs, image], check=True, **QUIET),
+            mount_command, check)
     finally:
-        subprocess.run([unmount_command(), "-u", mount], check=False, **QUIET)
-        driver.wait(timeout=30)
-    checked = subprocess.run([fsck, "-n", image], stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    shutil.rmtree(base, ignore_errors=True)
-    assert checked.returncode == 0, checked.stdout.decode(errors="replace")
+        release()  # also where the mount failed
+
+
+@pytest.fixture
+def tmpfs_dir():
+    """A fresh directory on tmpfs, which lists the newest entry first, so
+    that the order in which a test makes its entries is the listing order.
+    Needs no root: /dev/shm is a tmpfs on Linux."""
+    with open("/proc/mounts", "rb") as mounts:
+        shm = any(line.split()[1:3] == [b"/dev/shm", b"tmpfs"]
+                  for line in mounts)
+    require(shm, "/dev/shm is no tmpfs")
+    path = tempfile.mkdtemp(prefix="kestrin-e2e-", dir="/dev/shm")
+    os.chmod(path, 0o755)
+    yield path
+    shutil.rmtree(path, ignore_errors=True)
 
 
 @pytest.fixture
@@ -150,35 +211,12 @@ def ntfs_workdir():
     """A fresh NTFS file system mounted through ntfs-3g, where Linux refuses
     the no-replace flag and hard links work: each rename is a link and then
     the removal of the old name."""
-    mkfs = shutil.which("mkntfs") or "/usr/sbin/mkntfs"
-    base, image, mount = blank_image("NTFS", 64, [mkfs, "-F", "-f", "-q"],
-                                     "ntfs-3g")
-    subprocess.run(["ntfs-3g", image, mount], check=True, **QUIET)
-    try:
-        yield mount
-    finally:
-        subprocess.run([unmount_command(), "-u", mount], check=False, **QUIET)
-        shutil.rmtree(base, ignore_errors=True)
-
-
-@pytest.fixture
-def exfat_workdir():
-    """A fresh exFAT file system through exfat-fuse, on a loop device: it
-    holds names of 255 UTF-16 units, longer than any record of 260 bytes."""
-    mkfs = shutil.which("mkfs.exfat") or "/usr/sbin/mkfs.exfat"
-    mount_exfat = shutil.which("mount.exfat-fuse") or \
-        "/usr/sbin/mount.exfat-fuse"
-    require(os.path.exists(mount_exfat), "needs exfat-fuse")
-    base, image, mount = blank_image("exFAT", 64, [mkfs], "losetup")
-    loop = subprocess.run(["losetup", "-f", "--show", image], check=True,
-                          capture_output=True, text=True).stdout.strip()
-    try:
-        subprocess.run([mount_exfat, loop, mount], check=True, **QUIET)
-        try:
-            yield mount
-        finally:
-            subprocess.run([unmount_command(), "-u", mount], check=False,
-                           **QUIET)
-    finally:
-        subprocess.run(["losetup", "-d", loop], check=False, **QUIET)
-        shutil.rmtree(base, ignore_errors=True)
+    mkfs = sbin("mkntfs")
+    require(os.path.exists(mkfs) and shutil.which("ntfs-3g"),
+            "needs mkntfs and ntfs-3g (ntfs-3g)")
+    yield from fuse_workdir(
+        "ntfs", 64 * 1024 * 1024,
+        lambda image: subprocess.run([mkfs, "-F", "-f", "-q", image],
+                                     check=True, **QUIET),
+        lambda image, mount: ["ntfs-3g", "-o", "no_detach", image, mount],
+        None)

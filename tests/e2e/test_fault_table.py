@@ -227,3 +227,21 @@ def test_tmpfs_replies(kestrin, shim, tmpfs_workdir, way):
 def test_fat_through_temporary_names(kestrin, shim, fat_workdir, fault):
     sweep(kestrin, shim, Trials(fat_workdir, FAT_TRIALS_A_DIRECTORY), fault,
           {})
+
+
+def test_a_twin_that_holds_a_wildcard_leaves_one_rename_a_file(
+        kestrin, shim, tmpfs_workdir):
+    """`A?` beside `a?`, listed first: its rename is refused, and a search
+    of its new name lists it too, by the pattern, which says nothing of the
+    file system. B and C then take one rename each, not two."""
+    names = [b"A?", b"a?", b"B", b"C"]
+    tree.make(tmpfs_workdir, [("file", n) for n in reversed(names)])
+    before = tree.snapshot(tmpfs_workdir)
+    with tempfile.NamedTemporaryFile() as count:
+        status, _, err = run(kestrin, shim, tmpfs_workdir,
+                             {"KESTRIN_FAULT_COUNT_FILE": count.name})
+        calls = int(open(count.name, "rb").read())
+    assert (status, err) == (1, lines.not_renamed(b"A?") + b"\n")
+    assert tree.snapshot(tmpfs_workdir) == tree.after_renames(before,
+                                                              [b"B", b"C"])
+    assert calls == 3  # the one refused, then one each

@@ -1,5 +1,5 @@
 """What kestrin does to a directory: both builds on the ordinary file
-system, and the native build on FAT, which ignores case."""
+system, and on FAT and exFAT, which ignore case."""
 import pytest
 
 import tree
@@ -39,9 +39,17 @@ def test_renames(kestrin, workdir, case):
     check_renames(kestrin, workdir, case)
 
 
+@pytest.mark.parametrize("file_system", ["fat", "exfat"])
 @pytest.mark.parametrize("case", [c for c in CASES + HOSTILE if c.fat],
                          ids=case_id)
-def test_renames_on_fat(kestrin, fat_workdir, case):
-    if kestrin.is_wine:
-        pytest.skip("the FAT image is mounted for the native build")
-    check_renames(kestrin, fat_workdir, case)
+def test_renames_ignoring_case(kestrin, request, file_system, case):
+    """Through fusefat and exfat-fuse. Under Wine a case-only rename is
+    refused as taken there, a search of an exact name answers with the name
+    as asked, and a lookup that Wine makes of a new name before it renames
+    is kept by FUSE for a second: the first file of a run is renamed all
+    the same."""
+    if kestrin.is_wine and case.twin_found:
+        pytest.skip("Wine answers a search of an exact name there with the "
+                    "name as asked: see the README")
+    check_renames(kestrin, request.getfixturevalue(file_system + "_workdir"),
+                  case)

@@ -125,6 +125,7 @@ void Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
     attributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
   record->dwFileAttributes = attributes;
+  record->cAlternateFileName[0] = '\0';  // no 8.3 aliases
 }
 
 // The next entry that the directory read gives, or null with the last

@@ -19,6 +19,9 @@ namespace platform {
 static_assert(sizeof(platform::WIN32_FIND_DATAA::cFileName) ==
                   sizeof(::WIN32_FIND_DATAA::cFileName),
               "names fit the same buffer");
+static_assert(sizeof(platform::WIN32_FIND_DATAA::cAlternateFileName) ==
+                  sizeof(::WIN32_FIND_DATAA::cAlternateFileName),
+              "aliases fit the same buffer");
 
 namespace win32 {
 
@@ -89,6 +92,10 @@ void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
   if (!named_by_a_path && HoldsCapital(native.cFileName)) {
     record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
+  // An alias made of characters the code page cannot carry holds the
+  // default character: it is no name of this one's.
+  win32::ToExactAnsi(native.cAlternateFileName, record->cAlternateFileName,
+                     sizeof record->cAlternateFileName);
 }
 
 // Where the file part of an ANSI path begins: after its last separator,
