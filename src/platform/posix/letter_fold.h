@@ -1,0 +1,59 @@
+// Which characters of a name are one to Windows' search: as the volume's
+// upcase table has it, every letter with a simple upper case in Unicode
+// matches that upper case (ä and Ä, ａ and Ａ), not A to Z alone. The fold
+// follows the active code page: the single-byte page's letters, those that
+// the double-byte pages carry, and under UTF-8 every letter of the Basic
+// Multilingual Plane. The rename itself still changes A to Z alone.
+#ifndef KESTRIN_PLATFORM_POSIX_LETTER_FOLD_H_
+#define KESTRIN_PLATFORM_POSIX_LETTER_FOLD_H_
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/posix/letter_fold_tables.h"
+
+namespace platform {
+
+// The fold of one code page, fixed when it is made.
+class LetterFold {
+ public:
+  // The fold of the code page that GetACP reports now.
+  static LetterFold OfActiveCodePage();
+
+  // The bytes of the character at `at`: as the character model reads it,
+  // but under UTF-8 a whole well-formed sequence, so that a letter beyond
+  // ASCII is one character.
+  [[nodiscard]] int CharacterBytes(const char* at) const;
+
+  // The same number for two characters exactly when they match; a
+  // character that matches no other has a number of its own.
+  [[nodiscard]] std::uint32_t Key(const char* at, int bytes) const;
+
+  // Whether two names are the same but for the case of their letters.
+  [[nodiscard]] bool SameName(const char* a, const char* b) const;
+
+  // `name` with each letter that has another case in the page in that
+  // case, in `other`; whether it holds such a letter, or the result would
+  // not fit in MAX_PATH bytes.
+  enum class OtherCase { kNoLetter, kWritten, kTooLong };
+  OtherCase OtherCaseOf(const char* name, char (&other)[MAX_PATH]) const;
+
+ private:
+  // The page's entry for a character beyond ASCII, or null.
+  [[nodiscard]] const letter_fold_tables::PageLetter* LetterOf(
+      unsigned code) const;
+  // The other case of one character into `other`: its bytes, or 0 where
+  // the page holds none.
+  int OtherCaseOfCharacter(const char* at, int bytes, char (&other)[4]) const;
+
+  const letter_fold_tables::PageLetters* page_ = nullptr;
+  bool utf8_ = false;
+};
+
+// Whether two names are one name to a file system that ignores case as
+// Windows does, under the active code page.
+bool SameNameIgnoringCase(const char* a, const char* b);
+
+}  // namespace platform
+
+#endif  // KESTRIN_PLATFORM_POSIX_LETTER_FOLD_H_
