@@ -1,6 +1,7 @@
 #include "platform/posix/wildcard.h"
 
 #include <cstring>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -223,6 +224,69 @@ TEST(WildcardTest, EveryShortPatternFollowsTheStatedRule) {
     }
   }
   EXPECT_GT(checked, 75000u);
+}
+
+// A name that the pattern may well match: each '?' a letter, or nothing
+// before a dot, each '*' a short run, each other character itself in either
+// case, now and then another.
+std::string NameAlong(const std::string& pattern, std::mt19937& random) {
+  std::string name;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    const unsigned roll = random() % 8;
+    if (c == '?') {
+      const bool may_end = i + 1 == pattern.size() || pattern[i + 1] == '.';
+      if (!may_end || roll != 0) name += roll < 4 ? 'a' : 'b';
+    } else if (c == '*') {
+      name += std::string(roll, 'a');
+    } else {
+      const bool other = random() % 100 == 0;
+      name += other ? 'b' : static_cast<char>(roll < 4 ? c | ' ' : c);
+    }
+  }
+  return name.substr(0, platform::MAX_PATH - 5);
+}
+
+// Patterns of 60 to 250 characters, whose states take two to four machine
+// words, against names made along them: the runs of pieces that match
+// nothing reach across the words' edges.
+TEST(WildcardTest, LongPatternsFollowTheStatedRule) {
+  std::mt19937 random(24);
+  const char pieces[] = {'?', '?', '?', 'A', 'b', '.'};
+  std::size_t answers[2] = {};
+  // Runs of '?' that may match nothing, across the first words' edge.
+  for (std::size_t k = 58; k < 68; ++k) {
+    const std::string a(k, 'a');
+    for (const std::string& pattern : {std::string(k, 'A') + "?????.b",
+                                       std::string(k, 'A') + "?????"}) {
+      for (const std::string& name : {a + "a.b", a + ".b", a + "aaaaaa.b",
+                                      a + "aa", a + "aaaaaa"}) {
+        const bool by_rule = ByTheRule(pattern, name);
+        ASSERT_EQ(platform::MatchesWildcard(pattern.c_str(), name.c_str()),
+                  by_rule)
+            << "\"" << pattern << "\" against \"" << name << "\"";
+        ++answers[by_rule ? 1 : 0];
+      }
+    }
+  }
+  for (int round = 0; round < 16; ++round) {
+    std::string pattern;
+    const std::size_t length = 60 + random() % 190;
+    while (pattern.size() < length) {
+      pattern += random() % 40 == 0 ? '*' : pieces[random() % sizeof pieces];
+    }
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = NameAlong(pattern, random);
+      if (name.empty()) continue;
+      const bool by_rule = ByTheRule(pattern, name);
+      ASSERT_EQ(platform::MatchesWildcard(pattern.c_str(), name.c_str()),
+                by_rule)
+          << "\"" << pattern << "\" against \"" << name << "\"";
+      ++answers[by_rule ? 1 : 0];
+    }
+  }
+  EXPECT_GT(answers[0], 5u);  // both answers are checked, many times
+  EXPECT_GT(answers[1], 20u);
 }
 
 TEST(WildcardTest, SampleRowsAgreeWithTheStatedRule) {

@@ -47,9 +47,11 @@ std::uint32_t LowerOf(std::uint32_t c) {
   return c;
 }
 
+}  // namespace
+
 // The bytes of the well-formed UTF-8 sequence at `at`; 1 for ASCII and for
 // any byte that begins none.
-int Utf8SequenceBytes(const char* at) {
+int LetterFold::Utf8SequenceBytes(const char* at) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(at);
   const unsigned lead = bytes[0];
   if (lead < 0xC2 || lead > 0xF4) return 1;
@@ -68,6 +70,8 @@ int Utf8SequenceBytes(const char* at) {
   }
   return length;
 }
+
+namespace {
 
 std::uint32_t DecodeUtf8(const char* at, int bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(at);
@@ -114,10 +118,6 @@ LetterFold LetterFold::OfActiveCodePage() {
   });
   if (page != end) fold.page_ = page;
   return fold;
-}
-
-int LetterFold::CharacterBytes(const char* at) const {
-  return utf8_ ? Utf8SequenceBytes(at) : code_page::CharacterBytes(at);
 }
 
 std::uint32_t LetterFold::Key(const char* at, int bytes) const {

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/letter_fold_tables.h"
+#include "text/code_page.h"
 
 namespace platform {
 
@@ -23,7 +24,11 @@ class LetterFold {
   // The bytes of the character at `at`: as the character model reads it,
   // but under UTF-8 a whole well-formed sequence, so that a letter beyond
   // ASCII is one character.
-  [[nodiscard]] int CharacterBytes(const char* at) const;
+  // Inline, as the search reads every byte of a directory through it.
+  [[nodiscard]] int CharacterBytes(const char* at) const {
+    if (static_cast<unsigned char>(*at) < 0x80) return 1;  // no lead byte
+    return utf8_ ? Utf8SequenceBytes(at) : code_page::CharacterBytes(at);
+  }
 
   // The same number for two characters exactly when they match; a
   // character that matches no other has a number of its own.
@@ -39,6 +44,7 @@ class LetterFold {
   OtherCase OtherCaseOf(const char* name, char (&other)[MAX_PATH]) const;
 
  private:
+  static int Utf8SequenceBytes(const char* at);
   // The page's entry for a character beyond ASCII, or null.
   [[nodiscard]] const letter_fold_tables::PageLetter* LetterOf(
       unsigned code) const;

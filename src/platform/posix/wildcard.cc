@@ -29,21 +29,20 @@ bool BitAt(const Word* bits, std::size_t i) {
 }
 
 // Adds the states reached by pieces that match nothing here: a state whose
-// piece is in `empty` reaches the next, as often as such pieces follow each
-// other.
+// piece is in `empty` reaches the next, and so on through each run of such
+// pieces. One addition does it: where a state lies in a run of `empty`
+// bits, adding it carries through the rest of the run into the state after
+// it, and the exclusive or with the run gives every bit that the carry
+// passed.
 template <std::size_t kUsed>
 void AddEmptyMatches(Word* states, const Word* empty) {
-  for (;;) {
-    Word carry = 0;
-    Word grew = 0;
-    for (std::size_t w = 0; w < kUsed; ++w) {
-      const Word passes = states[w] & empty[w];
-      const Word reached = states[w] | passes << 1 | carry;
-      carry = passes >> (kWordBits - 1);
-      grew |= reached ^ states[w];
-      states[w] = reached;
-    }
-    if (grew == 0) return;
+  Word carry = 0;
+  for (std::size_t w = 0; w < kUsed; ++w) {
+    const Word passing = states[w] & empty[w];
+    const Word sum = empty[w] + passing;
+    const Word with_carry = sum + carry;
+    carry = static_cast<Word>(sum < empty[w]) | static_cast<Word>(with_carry < sum);
+    states[w] |= with_carry ^ empty[w];
   }
 }
 
@@ -81,6 +80,22 @@ void ApplyTrailingRun(const LetterFold& fold, char* pattern) {
   }
   if (last == '.') pattern[stem++] = '.';
   if (last != '\0') pattern[stem] = '\0';
+}
+
+// The name's last dot. A dot byte is a dot unless a lead byte takes it
+// along, which only a malformed name can make: then the name is read by
+// characters.
+const char* LastDot(const LetterFold& fold, const char* name) {
+  const char* last = std::strrchr(name, '.');
+  if (last == nullptr || last == name ||
+      !code_page::IsLeadByte(static_cast<unsigned char>(last[-1]))) {
+    return last;
+  }
+  last = nullptr;
+  for (const char* p = name; *p != '\0'; p += fold.CharacterBytes(p)) {
+    if (*p == '.') last = p;
+  }
+  return last;
 }
 
 bool IsDotEntry(const char* name) {
@@ -183,12 +198,7 @@ void WildcardPattern::TakersOf(const char* at, int bytes, Word* takers) const {
 // may match nothing where the next character begins pass it on.
 template <std::size_t kUsed>
 bool WildcardPattern::Run(const char* name) const {
-  const char* last_dot = nullptr;
-  if (star_before_dot_) {
-    for (const char* p = name; *p != '\0'; p += fold_.CharacterBytes(p)) {
-      if (*p == '.') last_dot = p;
-    }
-  }
+  const char* last_dot = star_before_dot_ ? LastDot(fold_, name) : nullptr;
   Word states[kUsed] = {1};
   AddEmptyMatches<kUsed>(states,
                          *name == '.' ? empty_before_dot_ : empty_anywhere_);
