@@ -13,6 +13,8 @@ differences are marked where they arise:
   fat          whether the case can be made on FAT, which ignores case
   wine         whether Wine can show the name to a Win32 program as it is:
                it maps characters that Win32 names cannot hold to others
+  lang         the locale (LANG) that the case is run in, where its names
+               need one; under Wine the ANSI code page is 1252 whatever it
 """
 from dataclasses import dataclass, field
 
@@ -33,6 +35,7 @@ class Case:
     twin_found: bool = False
     wine: bool = True
     fat: bool = True
+    lang: str = None
 
 
 # The usual directory: a plain file, a hidden one, a directory, a name that
@@ -102,6 +105,20 @@ CASES = [
          [("file", b"TRAIL."), ("file", b"BLANK "), ("file", b"TRAIL")],
          b"*", renamed={b"TRAIL.", b"BLANK ", b"TRAIL"}, fat=False,
          wine_failed={b"TRAIL.", b"BLANK "}),
+    # "?" finds "." (and on Windows ".."), a directory, passed over: the
+    # search found something, though no name has one character. fusefat
+    # lists no "." or "..", as a drive's root lists none on Windows.
+    Case("question-mark-finds-the-dot-entries", USUAL, b"?", fat=False),
+    # The search ignores the case of every letter, as Windows does; the
+    # rename changes A to Z alone.
+    Case("letters-beyond-a-to-z-match-their-case",
+         [("file", "ÄPFEL.TXT".encode()), ("file", "ÖL.TXT".encode())],
+         "ä*".encode(), renamed={"ÄPFEL.TXT".encode()}, fat=False,
+         lang="C.UTF-8"),
+    Case("a-name-found-in-another-case-beyond-a-to-z",
+         [("file", "ÉCOLE.TXT".encode()), ("file", b"OTHER.TXT")],
+         "école.txt".encode(), renamed={"ÉCOLE.TXT".encode()}, fat=False,
+         lang="C.UTF-8"),
     # Only names that hold "..": Wine 8 matches every name.
     Case("star-dot-dot-star",
          [("file", b"A..B"), ("file", b"C.D"), ("file", b"NODOT")], b"*..*",

@@ -461,4 +461,33 @@ TEST_F(PlatformFacts, CodePage932CharactersStayWhole) {
   EXPECT_EQ(Found(scratch.Path("here\\" + hyou + "*")), (Names{hyou + ".TXT"}));
 }
 
+// The search ignores the case of every letter, by Unicode's simple case
+// mapping: fullwidth a finds fullwidth A, alpha finds Alpha; A is not
+// fullwidth A.
+TEST_F(PlatformFacts, CodePage932LettersMatchTheirOtherCase) {
+  ASSERT_EQ(platform::GetACP(), 932u);
+  const std::string fullwidth_a = "\x82\x81";
+  const std::string fullwidth_capital_a = "\x82\x60";
+  const std::string capital_alpha = "\x83\x9F";
+  const ScratchDirectory scratch;
+  Make(scratch, {fullwidth_capital_a + ".TXT", capital_alpha + ".TXT", "A.TXT"});
+  EXPECT_EQ(Found(scratch.Path("here\\" + fullwidth_a + "*")),
+            (Names{fullwidth_capital_a + ".TXT"}));
+  EXPECT_EQ(Found(scratch.Path("here\\\x83\xBF.txt")),  // alpha
+            (Names{capital_alpha + ".TXT"}));
+}
+
+// Under code page 1252, which the CTest entry platform_facts_1252 gives:
+// the letters beyond A to Z match their other case too.
+TEST_F(PlatformFacts, CodePage1252LettersMatchTheirOtherCase) {
+  ASSERT_EQ(platform::GetACP(), 1252u);
+  const ScratchDirectory scratch;
+  Make(scratch, {"\xC4PFEL.TXT", "\xC9" "COLE.TXT", "X\x9F", "OTHER.TXT"});
+  EXPECT_EQ(Found(scratch.Path("here\\\xE4*")), (Names{"\xC4PFEL.TXT"}));
+  EXPECT_EQ(Found(scratch.Path("here\\\xE9" "cole.txt")),
+            (Names{"\xC9" "COLE.TXT"}));
+  EXPECT_EQ(Found(scratch.Path("here\\x\xFF")), (Names{"X\x9F"}));  // y umlaut
+  EXPECT_EQ(Found(scratch.Path("here\\*\xF6*")), (Names{kNotFound}));
+}
+
 }  // namespace
