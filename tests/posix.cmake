@@ -4,6 +4,7 @@ add_executable(kestrin_posix_tests
   posix/find_test.cc
   posix/full_path_test.cc
   posix/injected_faults.cc
+  posix/letter_fold_test.cc
   posix/locale_environment.cc
   posix/lowercase_over_faults_test.cc
   posix/move_fault_test.cc
