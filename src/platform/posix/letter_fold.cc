@@ -109,14 +109,14 @@ char AsciiOtherCase(char c) {
 }  // namespace
 
 LetterFold LetterFold::OfActiveCodePage() {
-  LetterFold fold;
+  LetterFold fold{};
   const UINT active = GetACP();
   fold.utf8_ = active == kCodePageUtf8;
   const auto* end = kPages + kPageCount;
   const auto* page = std::find_if(kPages, end, [active](const auto& p) {
     return p.code_page == active;
   });
-  if (page != end) fold.page_ = page;
+  fold.page_ = page != end ? page : nullptr;
   return fold;
 }
 
@@ -134,6 +134,19 @@ std::uint32_t LetterFold::Key(const char* at, int bytes) const {
     return UpperOf(letter->character);
   }
   return kOwnKeys + code;
+}
+
+void LetterFold::SingleByteKeys(std::uint32_t (&keys)[256]) const {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const bool lower = byte >= 'a' && byte <= 'z';
+    keys[byte] = byte < 0x80 ? byte - (lower ? 'a' - 'A' : 0) : kOwnKeys + byte;
+  }
+  if (page_ == nullptr) return;
+  // The page's letters are sorted by code: those of one byte come first.
+  for (std::size_t i = 0; i < page_->count && page_->letters[i].code < 256;
+       ++i) {
+    keys[page_->letters[i].code] = UpperOf(page_->letters[i].character);
+  }
 }
 
 bool LetterFold::SameName(const char* a, const char* b) const {

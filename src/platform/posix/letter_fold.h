@@ -16,6 +16,7 @@
 namespace platform {
 
 // The fold of one code page, fixed when it is made.
+// cppcheck-suppress noConstructor
 class LetterFold {
  public:
   // The fold of the code page that GetACP reports now.
@@ -33,6 +34,10 @@ class LetterFold {
   // The same number for two characters exactly when they match; a
   // character that matches no other has a number of its own.
   [[nodiscard]] std::uint32_t Key(const char* at, int bytes) const;
+
+  // The key of each byte as a character of its own, at once: what Key
+  // gives for each, without a search for each.
+  void SingleByteKeys(std::uint32_t (&keys)[256]) const;
 
   // Whether two names are the same but for the case of their letters.
   [[nodiscard]] bool SameName(const char* a, const char* b) const;
@@ -52,8 +57,10 @@ class LetterFold {
   // the page holds none.
   int OtherCaseOfCharacter(const char* at, int bytes, char (&other)[4]) const;
 
-  const letter_fold_tables::PageLetters* page_ = nullptr;
-  bool utf8_ = false;
+  // No initializers, so that a holder in static storage needs no
+  // constructor; OfActiveCodePage sets both.
+  const letter_fold_tables::PageLetters* page_;
+  bool utf8_;
 };
 
 // Whether two names are one name to a file system that ignores case as

@@ -106,7 +106,9 @@ bool IsDotEntry(const char* name) {
 
 bool WildcardPattern::Read(const char* pattern) {
   const std::size_t whole = std::strlen(pattern);
-  *this = WildcardPattern();
+  count_ = 0;
+  words_ = 1;
+  wildcard_ = every_name_ = star_before_dot_ = empty_name_matches_ = false;
   readable_ = whole < MAX_PATH;
   if (!readable_) return false;
   fold_ = LetterFold::OfActiveCodePage();
@@ -116,6 +118,7 @@ bool WildcardPattern::Read(const char* pattern) {
   ApplyTrailingRun(fold_, text_);
   every_name_ = std::strcmp(text_, "*") == 0 || std::strcmp(text_, "*.*") == 0;
   ReadPieces(text_ + std::strlen(text_));
+  ClearMarks();
   MarkPieces();
   MarkCharacters();
   empty_name_matches_ = MatchesEmptyName();
@@ -131,6 +134,13 @@ void WildcardPattern::ReadPieces(const char* end) {
     p += bytes;
   }
   words_ = (count_ + kWordBits) / kWordBits;  // count_ + 1 states
+}
+
+void WildcardPattern::ClearMarks() {
+  for (Word* marks : {questions_, stays_, stays_at_last_dot_, empty_anywhere_,
+                      empty_before_dot_, empty_at_end_}) {
+    std::memset(marks, 0, sizeof questions_);
+  }
 }
 
 void WildcardPattern::MarkPieces() {
@@ -161,25 +171,23 @@ void WildcardPattern::MarkPieces() {
 }
 
 // For each byte that may stand as a character of its own: the '?'s, or the
-// dots that match a dot, and the characters that match it.
+// dots that match a dot, and the characters that match it. Only the words
+// that the pattern's states use are written.
 void WildcardPattern::MarkCharacters() {
-  std::uint32_t byte_keys[256];
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const char character[2] = {static_cast<char>(byte), '\0'};
-    byte_keys[byte] = fold_.Key(character, 1);
-    Word* takers = takes_byte_[byte];
-    if (byte == '.') {
-      for (std::size_t i = 0; i < count_; ++i) {
-        if (piece_[i] == Piece::kDotOrEnd) SetBit(takers, i);
-      }
-    } else {
-      std::memcpy(takers, questions_, sizeof questions_);
+  for (std::size_t w = 0; w < words_; ++w) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      takes_byte_[w][byte] = byte == '.' ? 0 : questions_[w];
     }
   }
+  std::uint32_t byte_keys[256];
+  fold_.SingleByteKeys(byte_keys);
   for (std::size_t i = 0; i < count_; ++i) {
+    const Word bit = Word{1} << (i % kWordBits);
+    Word* row = takes_byte_[i / kWordBits];
+    if (piece_[i] == Piece::kDotOrEnd) row[unsigned{'.'}] |= bit;
     if (piece_[i] != Piece::kCharacter) continue;
     for (unsigned byte = 1; byte < 256; ++byte) {
-      if (byte_keys[byte] == key_[i]) SetBit(takes_byte_[byte], i);
+      if (byte_keys[byte] == key_[i]) row[byte] |= bit;
     }
   }
 }
@@ -205,16 +213,14 @@ bool WildcardPattern::Run(const char* name) const {
   for (const char* p = name; *p != '\0';) {
     const int bytes = fold_.CharacterBytes(p);
     Word wide[kWords];
-    const Word* takes = takes_byte_[static_cast<unsigned char>(*p)];
-    if (bytes > 1) {
-      TakersOf(p, bytes, wide);
-      takes = wide;
-    }
+    if (bytes > 1) TakersOf(p, bytes, wide);
+    const auto byte = static_cast<unsigned char>(*p);
     const Word* stays = p == last_dot ? stays_at_last_dot_ : stays_;
     Word carry = 0;
     Word alive = 0;
     for (std::size_t w = 0; w < kUsed; ++w) {
-      const Word moves = states[w] & takes[w];
+      const Word takes = bytes > 1 ? wide[w] : takes_byte_[w][byte];
+      const Word moves = states[w] & takes;
       states[w] = moves << 1 | carry | (states[w] & stays[w]);
       carry = moves >> (kWordBits - 1);
       alive |= states[w];

@@ -34,6 +34,7 @@ bool MatchesWildcard(const char* pattern, const char* name);
 // matcher is an automaton whose states, one for each piece of the pattern
 // and one at its end, are the bits of a few machine words: each character
 // of a name costs a few word operations, whatever the pattern holds.
+// cppcheck-suppress noConstructor
 class WildcardPattern {
  public:
   enum class Piece : unsigned char;  // what a character of the pattern is
@@ -49,6 +50,7 @@ class WildcardPattern {
 
  private:
   void ReadPieces(const char* end);
+  void ClearMarks();
   void MarkPieces();
   void MarkCharacters();
   void TakersOf(const char* at, int bytes, Word* takers) const;
@@ -56,25 +58,29 @@ class WildcardPattern {
   [[nodiscard]] bool Run(const char* name) const;
   [[nodiscard]] bool MatchesEmptyName() const;
 
-  char text_[MAX_PATH] = {};
-  Piece piece_[MAX_PATH] = {};
-  std::uint32_t key_[MAX_PATH] = {};  // of a character piece
-  std::size_t count_ = 0;
-  std::size_t words_ = 1;  // that the states of this pattern use
-  // The pieces that take each byte that is a character of its own.
-  Word takes_byte_[256][kWords] = {};
-  Word questions_[kWords] = {};    // take any character but a dot
-  Word stays_[kWords] = {};        // may take more: every '*'
-  Word stays_at_last_dot_[kWords] = {};  // the '*'s not before a dot
-  Word empty_anywhere_[kWords] = {};     // the '*'s
-  Word empty_before_dot_[kWords] = {};   // and the '?'s
-  Word empty_at_end_[kWords] = {};       // and the dots that match the end
+  // No member has an initializer: a search keeps its pattern in static
+  // storage, which is then zero from the start, with no constructor to run
+  // over it at start-up. Read sets what Matches reads.
+  char text_[MAX_PATH];
+  Piece piece_[MAX_PATH];
+  std::uint32_t key_[MAX_PATH];  // of a character piece
+  std::size_t count_;
+  std::size_t words_;  // that the states of this pattern use
+  // The pieces that take each byte that is a character of its own, a row
+  // for each word: a short pattern reads the first alone.
+  Word takes_byte_[kWords][256];
+  Word questions_[kWords];          // take any character but a dot
+  Word stays_[kWords];              // may take more: every '*'
+  Word stays_at_last_dot_[kWords];  // the '*'s not before a dot
+  Word empty_anywhere_[kWords];     // the '*'s
+  Word empty_before_dot_[kWords];   // and the '?'s
+  Word empty_at_end_[kWords];       // and the dots that match the end
   LetterFold fold_;
-  bool wildcard_ = false;
-  bool every_name_ = false;
-  bool star_before_dot_ = false;
-  bool empty_name_matches_ = false;
-  bool readable_ = false;
+  bool wildcard_;
+  bool every_name_;
+  bool star_before_dot_;
+  bool empty_name_matches_;
+  bool readable_;
 };
 
 }  // namespace platform
