@@ -75,16 +75,19 @@ def measure(kestrin, directory, row, rounds):
 
 
 def shown(pattern):
-    return "`?a` 60 times, then `?b`" if pattern == PATHOLOGICAL else f"`{pattern}`"
+    if pattern == PATHOLOGICAL:
+        return "`?a` 60 times, then `?b`"
+    return f"`{pattern}`"
 
 
 def section(results, rounds, stamp):
     lines = [TITLE, "",
              "The search alone: every name is lowercase already, so nothing is "
-             "renamed. Each row pairs two runs of kestrin on the same directory "
-             f"on tmpfs, {rounds} rounds in a new random order each; the ratio "
-             "is the median of the ratios within a round.", "",
-             "| directory | pattern | median | against | median | ratio | goal |",
+             "renamed. Each row pairs two runs of kestrin on the same "
+             f"directory on tmpfs, {rounds} rounds in a new random order "
+             "each; the ratio is the median of the ratios within a round.", "",
+             "| directory | pattern | median | against | median | ratio "
+             "| goal |",
              "|---|---|---|---|---|---|---|"]
     for row, (mine, theirs) in results:
         where, pattern, against, goal, _ = row
@@ -94,9 +97,10 @@ def section(results, rounds, stamp):
         lines.append(
             f"| {DIRECTORIES[where][0]} | {shown(pattern)} | "
             f"{statistics.median(mine) * 1000:.1f} ms | {shown(against)} | "
-            f"{statistics.median(theirs) * 1000:.1f} ms | {ratio:.3f}× | {met} |")
-    return lines + ["", f"This section alone: `bash bench/run --only-patterns`, "
-                    f"on {stamp}.", ""]
+            f"{statistics.median(theirs) * 1000:.1f} ms | {ratio:.3f}× "
+            f"| {met} |")
+    return lines + ["", "This section alone: `bash bench/run "
+                    f"--only-patterns`, on {stamp}.", ""]
 
 
 def put_in_place(path, lines):

@@ -470,7 +470,8 @@ TEST_F(PlatformFacts, CodePage932LettersMatchTheirOtherCase) {
   const std::string fullwidth_capital_a = "\x82\x60";
   const std::string capital_alpha = "\x83\x9F";
   const ScratchDirectory scratch;
-  Make(scratch, {fullwidth_capital_a + ".TXT", capital_alpha + ".TXT", "A.TXT"});
+  Make(scratch,
+       {fullwidth_capital_a + ".TXT", capital_alpha + ".TXT", "A.TXT"});
   EXPECT_EQ(Found(scratch.Path("here\\" + fullwidth_a + "*")),
             (Names{fullwidth_capital_a + ".TXT"}));
   EXPECT_EQ(Found(scratch.Path("here\\\x83\xBF.txt")),  // alpha

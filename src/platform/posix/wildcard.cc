@@ -41,7 +41,8 @@ void AddEmptyMatches(Word* states, const Word* empty) {
     const Word passing = states[w] & empty[w];
     const Word sum = empty[w] + passing;
     const Word with_carry = sum + carry;
-    carry = static_cast<Word>(sum < empty[w]) | static_cast<Word>(with_carry < sum);
+    carry = static_cast<Word>(sum < empty[w]) |
+            static_cast<Word>(with_carry < sum);
     states[w] |= with_carry ^ empty[w];
   }
 }
