@@ -50,3 +50,24 @@ if(NOT KESTRIN_SANITIZE)
             --rootdir=${CMAKE_CURRENT_SOURCE_DIR}/packaging
             ${CMAKE_CURRENT_SOURCE_DIR}/packaging --build ${CMAKE_BINARY_DIR})
 endif()
+
+# The letter fold against glibc's own iconv and towupper, in a program of its
+# own: iconv loads its conversion modules, in which valgrind reports reads of
+# the dynamic loader's.
+add_executable(kestrin_letter_fold_tests
+  posix/letter_fold_test.cc
+  posix/locale_environment.cc)
+target_include_directories(kestrin_letter_fold_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(kestrin_letter_fold_tests PRIVATE kestrin_core
+                      kestrin_platform GTest::gtest_main)
+add_test(NAME letter_fold COMMAND kestrin_letter_fold_tests)
+
+# The letter fold's checked-in tables are what glibc's towupper and iconv
+# give now: the program that writes them writes them again, the same.
+add_executable(make_letter_fold_tables
+  ${PROJECT_SOURCE_DIR}/scripts/make_letter_fold_tables.cc)
+target_link_libraries(make_letter_fold_tables PRIVATE kestrin_text)
+add_test(NAME letter_fold_tables
+  COMMAND sh -c "\"$0\" | cmp - \"$1\""
+          $<TARGET_FILE:make_letter_fold_tables>
+          ${PROJECT_SOURCE_DIR}/src/platform/posix/letter_fold_tables.cc)

@@ -15,6 +15,9 @@ differences are marked where they arise:
                it maps characters that Win32 names cannot hold to others
   shown        how a line shows a name that holds control bytes, where it
                is not the name itself
+  lang         the locale (LANG) that the case is run in, where its names
+               need one; under Wine the ANSI code page is 1252 whatever it
+               names
 """
 from dataclasses import dataclass, field
 
@@ -36,6 +39,7 @@ class Case:
     wine: bool = True
     fat: bool = True
     shown: dict = field(default_factory=dict)
+    lang: str = None
 
 
 # The usual directory: a plain file, a hidden one, a directory, a name that
@@ -105,6 +109,20 @@ CASES = [
          [("file", b"TRAIL."), ("file", b"BLANK "), ("file", b"TRAIL")],
          b"*", renamed={b"TRAIL.", b"BLANK ", b"TRAIL"}, fat=False,
          wine_failed={b"TRAIL.", b"BLANK "}),
+    # "?" finds "." (and on Windows ".."), a directory, passed over: the
+    # search found something, though no name has one character. fusefat
+    # lists no "." or "..", as a drive's root lists none on Windows.
+    Case("question-mark-finds-the-dot-entries", USUAL, b"?", fat=False),
+    # The search ignores the case of every letter, as Windows does; the
+    # rename changes A to Z alone.
+    Case("letters-beyond-a-to-z-match-their-case",
+         [("file", "ÄPFEL.TXT".encode()), ("file", "ÖL.TXT".encode())],
+         "ä*".encode(), renamed={"ÄPFEL.TXT".encode()}, fat=False,
+         lang="C.UTF-8"),
+    Case("a-name-found-in-another-case-beyond-a-to-z",
+         [("file", "ÉCOLE.TXT".encode()), ("file", b"OTHER.TXT")],
+         "école.txt".encode(), renamed={"ÉCOLE.TXT".encode()}, fat=False,
+         lang="C.UTF-8"),
     # Only names that hold "..": Wine 8 matches every name.
     Case("star-dot-dot-star",
          [("file", b"A..B"), ("file", b"C.D"), ("file", b"NODOT")], b"*..*",

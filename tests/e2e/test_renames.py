@@ -1,5 +1,7 @@
 """What kestrin does to a directory: both builds on the ordinary file
 system, and on FAT and exFAT, which ignore case."""
+import os
+
 import pytest
 
 import tree
@@ -25,7 +27,12 @@ def check_renames(kestrin, directory, case):
     tree.make(directory, case.entries)
     before = tree.snapshot(directory)
 
-    status, out, err = kestrin.run([case.arg], cwd=directory)
+    env = None
+    if case.lang:
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("LC_ALL", "LC_CTYPE")}
+        env["LANG"] = case.lang
+    status, out, err = kestrin.run([case.arg], cwd=directory, env=env)
 
     assert kestrin.lines_of(err) == sorted(
         kestrin.failure_line(shown(case, path)) for path in failed)

@@ -151,7 +151,7 @@ TEST_F(PlatformFacts, GetFullPathNameA) {
 }
 
 // FindFirstFileA and FindNextFileA on S\here\<pattern>: the names found but
-// "." and "..", which the next test is about; the search ends with
+// "." and "..", which the tests after it are about; the search ends with
 // ERROR_NO_MORE_FILES, which the program reads.
 struct FindRow {
   FindRow(std::string pattern_, State state_, Names windows_, Mark mark_ = {},
@@ -167,7 +167,10 @@ struct FindRow {
   NotMadeUnderWine not_made;
 };
 
-Names Found(const std::string& pattern) {
+enum class Entries { kNamed, kDots };
+
+// The names found: those but "." and "..", or those two alone.
+Names Found(const std::string& pattern, Entries entries = Entries::kNamed) {
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE search =
       platform::FindFirstFileA(pattern.c_str(), &record);
@@ -175,7 +178,8 @@ Names Found(const std::string& pattern) {
   Names names;
   do {
     const std::string name = record.cFileName;
-    if (name != "." && name != "..") names.insert(name);
+    const bool dots = name == "." || name == "..";
+    if (dots == (entries == Entries::kDots)) names.insert(name);
   } while (platform::FindNextFileA(search, &record));
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_NO_MORE_FILES);
   EXPECT_TRUE(platform::FindClose(search));
@@ -188,12 +192,22 @@ const State kDots = {"a",   "b",   "aa",  "aab",   "a.a",
                      "ab.c", "..a", ".a", ".a..a", "a.a.a"};
 const Names kAllDots(kDots.begin(), kDots.end());
 
+// Dots and blanks in every place, a blank first too. Windows may also match
+// ".a", "..a" and ".aaa" through their 8.3 aliases: they are left out.
+const State kTrailing = {"..a.a", ".a..a", ".a.a", "a",     "a..a", "a.a",
+                         "a.a.a", "aa",    "aaa",  "aaaa", " .a"};
+const Names kAllTrailing(kTrailing.begin(), kTrailing.end());
+const Names kNoDot = {"a", "aa", "aaa", "aaaa"};
+
 constexpr char kNoCaseTwin[] =
     "a Win32 program cannot make a name that differs from another only in "
     "case; the end-to-end case one-file-by-name has Linux make both";
 
 constexpr char kAsTyped[] =
     "entries are named by their exact names, dots and blanks included";
+
+constexpr char kWineTrailingRun[] =
+    "Wine 8 drops all the dots and blanks that end a pattern, as from a path";
 
 constexpr char kWineQuestion[] =
     "Wine 8's '?' takes exactly one character, a dot too";
@@ -224,8 +238,19 @@ const FindRow kFindRows[] = {
     {"*a ", kDots, {"a", "aa", "a.a", "..a", ".a", ".a..a", "a.a.a"}},
     {"a?b ", kDots, {"aab"}},
     {"aa? ", kDots, {"aa", "aab"}, UnderWine(kWineQuestion), {"aab"}},
-    {"*. ", kDots, {"a", "b", "aa", "aab"},
-     UnderWine("Wine 8 drops the dot too: every name"), kAllDots},
+    // A pattern that ends in a run of dots and blanks acts, where the last
+    // is a dot, as the rest of it followed by one dot; where the last is a
+    // blank, as the rest alone.
+    {"*. ", kDots, kAllDots},
+    {"*..", kTrailing, kNoDot, UnderWine(kWineTrailingRun), kAllTrailing},
+    {"* .", kTrailing, kNoDot, UnderWine(kWineTrailingRun), kAllTrailing},
+    {"*. .", kTrailing, kNoDot, UnderWine(kWineTrailingRun), kAllTrailing},
+    {"* ..", kTrailing, kNoDot, UnderWine(kWineTrailingRun), kAllTrailing},
+    {"a* .", kTrailing, kNoDot, UnderWine(kWineTrailingRun),
+     {"a", "a..a", "a.a", "a.a.a", "aa", "aaa", "aaaa"}},
+    {"*. ", kTrailing, kAllTrailing},
+    {"* . ", kTrailing, kAllTrailing},
+    {"*.. ", kTrailing, kAllTrailing},
     // A name without wildcards finds one entry: the one of exactly that
     // name where there is one (a directory that keeps case can hold both
     // names), else the one that differs in case.
@@ -280,6 +305,45 @@ TEST_F(PlatformFacts, FindFirstFileAListsDotEntries) {
   } while (platform::FindNextFileA(search, &record));
   platform::FindClose(search);
   EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "a"}));
+}
+
+// "." and ".." stand for the directory and its parent: a pattern finds them
+// where it matches them by the rules above, and where it matches a name of
+// nothing, as "?" and "?." do (the names less the dots that end them).
+struct DotRow {
+  DotRow(std::string pattern_, Names windows_, Mark mark_ = {},
+         Names there_ = {})
+      : pattern(std::move(pattern_)), windows(std::move(windows_)),
+        mark(mark_), there(std::move(there_)) {}
+  std::string pattern;
+  Names windows;  // of "." and ".."
+  Mark mark;
+  Names there;
+};
+
+const DotRow kDotRows[] = {
+    {"*", {".", ".."}},
+    {"?", {".", ".."}, UnderWine(kWineQuestion), {"."}},
+    {"?.", {".", ".."}, UnderWine(kWineQuestion), {"."}},
+    {"?. ", {".", ".."}, UnderWine(kWineQuestion), {"."}},
+    {"??.", {".", ".."}, UnderWine(kWineQuestion), {".."}},
+    {"??. ", {".", ".."}, UnderWine(kWineQuestion), {".."}},
+    {"???.", {".", ".."}, UnderWine(kWineQuestion), {kNotFound}},
+    {"*.", {".", ".."}},
+    {"*..", {".", ".."}},
+    {"* .", {".", ".."}},
+    {"*. ", {".", ".."}},
+    {"a?", {}},
+};
+
+TEST_F(PlatformFacts, FindFirstFileAMatchesDotEntries) {
+  for (const DotRow& row : kDotRows) {
+    SCOPED_TRACE("FindFirstFileA(\"" + row.pattern + "\") " + row.mark.why);
+    const ScratchDirectory scratch;
+    Make(scratch, {"a", "ab"});
+    EXPECT_EQ(Found(scratch.Path("here\\" + row.pattern), Entries::kDots),
+              Expected(row.windows, row.mark, row.there));
+  }
 }
 
 // MoveFileA within S\here: what it returns, the error that the program
@@ -395,6 +459,36 @@ TEST_F(PlatformFacts, CodePage932CharactersStayWhole) {
   EXPECT_EQ(Found(scratch.Path("here\\?.TXT")),
             (Names{hyou + ".TXT", a + ".txt"}));
   EXPECT_EQ(Found(scratch.Path("here\\" + hyou + "*")), (Names{hyou + ".TXT"}));
+}
+
+// The search ignores the case of every letter, by Unicode's simple case
+// mapping: fullwidth a finds fullwidth A, alpha finds Alpha; A is not
+// fullwidth A.
+TEST_F(PlatformFacts, CodePage932LettersMatchTheirOtherCase) {
+  ASSERT_EQ(platform::GetACP(), 932u);
+  const std::string fullwidth_a = "\x82\x81";
+  const std::string fullwidth_capital_a = "\x82\x60";
+  const std::string capital_alpha = "\x83\x9F";
+  const ScratchDirectory scratch;
+  Make(scratch,
+       {fullwidth_capital_a + ".TXT", capital_alpha + ".TXT", "A.TXT"});
+  EXPECT_EQ(Found(scratch.Path("here\\" + fullwidth_a + "*")),
+            (Names{fullwidth_capital_a + ".TXT"}));
+  EXPECT_EQ(Found(scratch.Path("here\\\x83\xBF.txt")),  // alpha
+            (Names{capital_alpha + ".TXT"}));
+}
+
+// Under code page 1252, which the CTest entry platform_facts_1252 gives:
+// the letters beyond A to Z match their other case too.
+TEST_F(PlatformFacts, CodePage1252LettersMatchTheirOtherCase) {
+  ASSERT_EQ(platform::GetACP(), 1252u);
+  const ScratchDirectory scratch;
+  Make(scratch, {"\xC4PFEL.TXT", "\xC9" "COLE.TXT", "X\x9F", "OTHER.TXT"});
+  EXPECT_EQ(Found(scratch.Path("here\\\xE4*")), (Names{"\xC4PFEL.TXT"}));
+  EXPECT_EQ(Found(scratch.Path("here\\\xE9" "cole.txt")),
+            (Names{"\xC9" "COLE.TXT"}));
+  EXPECT_EQ(Found(scratch.Path("here\\x\xFF")), (Names{"X\x9F"}));  // y umlaut
+  EXPECT_EQ(Found(scratch.Path("here\\*\xF6*")), (Names{kNotFound}));
 }
 
 }  // namespace

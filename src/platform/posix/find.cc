@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
+#include "platform/posix/letter_fold.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/wildcard.h"
 #include "text/code_page.h"
@@ -160,31 +161,9 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   return false;
 }
 
-// `name` with each letter A to Z and a to z in the other case; false when
-// it holds no such letter, so that no other name can match it. `name` must
-// be shorter than MAX_PATH bytes.
-bool OtherCaseOf(const char* name, char (&other)[MAX_PATH]) {
-  bool flipped = false;
-  std::size_t i = 0;
-  while (name[i] != '\0') {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter && code_page::CharacterBytes(name + i) == 1) {
-      other[i++] = static_cast<char>(c ^ ('a' - 'A'));
-      flipped = true;
-      continue;
-    }
-    for (int byte = code_page::CharacterBytes(name + i); byte > 0;
-         --byte, ++i) {
-      other[i] = name[i];
-    }
-  }
-  other[i] = '\0';
-  return flipped;
-}
-
 // Whether `name` itself is an entry and no other entry can match it: it
-// holds no letter, or its other-case form finds nothing. Then the one
+// holds no letter, or its other-case form (every letter that has another
+// case in the code page, in that case) finds nothing. Then the one
 // lookup answers for a directory of any size. A file system that ignores
 // case finds the other-case form too, and the directory is read.
 bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
@@ -194,9 +173,11 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
   }
   // A name too long for its other-case form is answered by reading.
   char other[MAX_PATH];
-  if (std::strlen(name) >= sizeof other) return false;
+  const LetterFold::OtherCase other_case =
+      LetterFold::OfActiveCodePage().OtherCaseOf(name, other);
+  if (other_case == LetterFold::OtherCase::kTooLong) return false;
   struct stat other_status;
-  if (OtherCaseOf(name, other) &&
+  if (other_case == LetterFold::OtherCase::kWritten &&
       fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) == 0) {
     return false;
   }

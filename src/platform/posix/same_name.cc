@@ -1,13 +1,13 @@
-// Which names are one to the stand-in: those that its search and its
-// renames take for one another, the same without regard to the case of
-// A to Z.
+// Which names are one to the stand-in: those that its search takes for one
+// another, the same without regard to case, every letter folded as
+// Windows' search folds it.
 #include "platform/platform.h"
-#include "text/code_page.h"
+#include "platform/posix/letter_fold.h"
 
 namespace platform {
 
 BOOL IsSameFileName(const char* name, const char* other) {
-  return code_page::SameIgnoringCase(name, other) ? 1 : 0;
+  return SameNameIgnoringCase(name, other) ? 1 : 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/posix/wildcard.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "text/code_page.h"
@@ -18,22 +17,34 @@ enum class WildcardPattern::Piece : unsigned char {
 namespace {
 
 using Piece = WildcardPattern::Piece;
+using Word = WildcardPattern::Word;
+constexpr std::size_t kWordBits = 64;
 
-bool IsDot(const char* character) {
-  return *character == '.' && code_page::CharacterBytes(character) == 1;
+void SetBit(Word* bits, std::size_t i) {
+  bits[i / kWordBits] |= Word{1} << (i % kWordBits);
 }
 
-// The pattern's length without the blanks that end it, read by characters
-// so that no second byte of a double-byte character counts.
-std::size_t LengthWithoutTrailingBlanks(const char* pattern) {
-  std::size_t kept = 0;
-  for (const char* p = pattern; *p != '\0';) {
-    const int bytes = code_page::CharacterBytes(p);
-    p += bytes;
-    if (bytes != 1 || p[-1] != ' ')
-      kept = static_cast<std::size_t>(p - pattern);
+bool BitAt(const Word* bits, std::size_t i) {
+  return ((bits[i / kWordBits] >> (i % kWordBits)) & 1) != 0;
+}
+
+// Adds the states reached by pieces that match nothing here: a state whose
+// piece is in `empty` reaches the next, and so on through each run of such
+// pieces. One addition does it: where a state lies in a run of `empty`
+// bits, adding it carries through the rest of the run into the state after
+// it, and the exclusive or with the run gives every bit that the carry
+// passed.
+template <std::size_t kUsed>
+void AddEmptyMatches(Word* states, const Word* empty) {
+  Word carry = 0;
+  for (std::size_t w = 0; w < kUsed; ++w) {
+    const Word passing = states[w] & empty[w];
+    const Word sum = empty[w] + passing;
+    const Word with_carry = sum + carry;
+    carry = static_cast<Word>(sum < empty[w]) |
+            static_cast<Word>(with_carry < sum);
+    states[w] |= with_carry ^ empty[w];
   }
-  return kept;
 }
 
 Piece PieceAt(const char* p, const char* end) {
@@ -49,148 +60,206 @@ Piece PieceAt(const char* p, const char* end) {
   return Piece::kCharacter;
 }
 
-// Whether a piece may match nothing where `at` begins the rest of the name.
-bool MatchesNothingAt(Piece piece, const char* at) {
-  switch (piece) {
-    case Piece::kStar:
-    case Piece::kStarBeforeDot:
-      return true;
-    case Piece::kQuestion:
-      return *at == '\0' || IsDot(at);
-    case Piece::kDotOrEnd:
-      return *at == '\0';
-    case Piece::kCharacter:
-      break;
-  }
-  return false;
+bool IsDotOrBlank(const char* character, int bytes) {
+  return bytes == 1 && (*character == '.' || *character == ' ');
 }
 
-const char* LastDot(const char* name) {
-  const char* last = nullptr;
-  for (const char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (IsDot(p)) last = p;
+// A pattern that ends in a run of dots and blanks: where its last character
+// is a dot, the rest of it followed by one dot; where it is a blank, the
+// rest alone. Read by characters, so that no second byte counts.
+void ApplyTrailingRun(const LetterFold& fold, char* pattern) {
+  std::size_t stem = 0;
+  char last = '\0';
+  for (const char* p = pattern; *p != '\0';) {
+    const int bytes = fold.CharacterBytes(p);
+    last = *p;
+    p += bytes;
+    if (!IsDotOrBlank(p - bytes, bytes)) {
+      stem = static_cast<std::size_t>(p - pattern);
+      last = '\0';
+    }
+  }
+  if (last == '.') pattern[stem++] = '.';
+  if (last != '\0') pattern[stem] = '\0';
+}
+
+// The name's last dot. A dot byte is a dot unless a lead byte takes it
+// along, which only a malformed name can make: then the name is read by
+// characters.
+const char* LastDot(const LetterFold& fold, const char* name) {
+  const char* last = std::strrchr(name, '.');
+  if (last == nullptr || last == name ||
+      !code_page::IsLeadByte(static_cast<unsigned char>(last[-1]))) {
+    return last;
+  }
+  last = nullptr;
+  for (const char* p = name; *p != '\0'; p += fold.CharacterBytes(p)) {
+    if (*p == '.') last = p;
   }
   return last;
+}
+
+bool IsDotEntry(const char* name) {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
 }  // namespace
 
 bool WildcardPattern::Read(const char* pattern) {
   const std::size_t whole = std::strlen(pattern);
-  readable_ = whole < MAX_PATH;
   count_ = 0;
-  wildcard_ = false;
+  words_ = 1;
+  wildcard_ = every_name_ = star_before_dot_ = empty_name_matches_ = false;
+  readable_ = whole < MAX_PATH;
   if (!readable_) return false;
+  fold_ = LetterFold::OfActiveCodePage();
   std::memcpy(text_, pattern, whole + 1);
+  wildcard_ = code_page::HoldsWildcard(text_);
+  if (!wildcard_) return true;  // a name, compared whole
+  ApplyTrailingRun(fold_, text_);
   every_name_ = std::strcmp(text_, "*") == 0 || std::strcmp(text_, "*.*") == 0;
-  const char* end = text_ + LengthWithoutTrailingBlanks(text_);
-  for (const char* p = text_; p < end; p += code_page::CharacterBytes(p)) {
-    const Piece piece =
-        code_page::CharacterBytes(p) == 1 ? PieceAt(p, end) : Piece::kCharacter;
-    if (piece != Piece::kCharacter && piece != Piece::kDotOrEnd) {
-      wildcard_ = true;
-    }
-    offset_[count_] = static_cast<unsigned short>(p - text_);
-    piece_[count_++] = piece;
-  }
-  stars_alone_ = std::none_of(piece_, piece_ + count_, [](Piece piece) {
-    return piece == Piece::kQuestion || piece == Piece::kDotOrEnd;
-  });
+  ReadPieces(text_ + std::strlen(text_));
+  ClearMarks();
+  MarkPieces();
+  MarkCharacters();
+  empty_name_matches_ = MatchesEmptyName();
   return true;
 }
 
-// Whether piece `i` takes the character at `at`; `stays` tells whether it
-// may take more after it.
-bool WildcardPattern::TakesAt(std::size_t i, const char* at,
-                              const char* last_dot, bool* stays) const {
-  *stays = false;
-  switch (piece_[i]) {
-    case Piece::kStar:
-      *stays = true;
-      return false;
-    case Piece::kStarBeforeDot:
-      *stays = at != last_dot;
-      return false;
-    case Piece::kQuestion:
-      return !IsDot(at);
-    case Piece::kDotOrEnd:
-      return IsDot(at);
-    case Piece::kCharacter:
-      return code_page::SameCharacter(text_ + offset_[i], at);
+void WildcardPattern::ReadPieces(const char* end) {
+  for (const char* p = text_; p < end;) {
+    const int bytes = fold_.CharacterBytes(p);
+    const Piece piece = bytes == 1 ? PieceAt(p, end) : Piece::kCharacter;
+    if (piece == Piece::kCharacter) key_[count_] = fold_.Key(p, bytes);
+    piece_[count_++] = piece;
+    p += bytes;
   }
-  return false;
+  words_ = (count_ + kWordBits) / kWordBits;  // count_ + 1 states
 }
 
-void WildcardPattern::AddEmptyMatches(const char* at, bool* states) const {
+void WildcardPattern::ClearMarks() {
+  for (Word* marks : {questions_, stays_, stays_at_last_dot_, empty_anywhere_,
+                      empty_before_dot_, empty_at_end_}) {
+    std::memset(marks, 0, sizeof questions_);
+  }
+}
+
+void WildcardPattern::MarkPieces() {
   for (std::size_t i = 0; i < count_; ++i) {
-    if (states[i] && MatchesNothingAt(piece_[i], at)) states[i + 1] = true;
+    switch (piece_[i]) {
+      case Piece::kStar:
+        SetBit(stays_at_last_dot_, i);
+        [[fallthrough]];
+      case Piece::kStarBeforeDot:
+        star_before_dot_ = star_before_dot_ || piece_[i] != Piece::kStar;
+        SetBit(stays_, i);
+        SetBit(empty_anywhere_, i);
+        SetBit(empty_before_dot_, i);
+        SetBit(empty_at_end_, i);
+        break;
+      case Piece::kQuestion:
+        SetBit(questions_, i);
+        SetBit(empty_before_dot_, i);
+        SetBit(empty_at_end_, i);
+        break;
+      case Piece::kDotOrEnd:
+        SetBit(empty_at_end_, i);
+        break;
+      case Piece::kCharacter:
+        break;
+    }
   }
 }
 
-// The pieces reached after each character of the name: the states of an
-// automaton, which keeps the work within the product of the two lengths
-// however many stars the pattern holds.
-bool WildcardPattern::MatchPieces(const char* name) const {
-  bool states[2][MAX_PATH + 1];
-  bool* now = states[0];
-  bool* next = states[1];
-  std::memset(now, 0, count_ + 1);
-  now[0] = true;
-  AddEmptyMatches(name, now);
-  const char* last_dot = LastDot(name);
-  for (const char* p = name; *p != '\0';) {
-    std::memset(next, 0, count_ + 1);
-    bool alive = false;
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (!now[i]) continue;
-      bool stays = false;
-      if (TakesAt(i, p, last_dot, &stays)) next[i + 1] = alive = true;
-      if (stays) next[i] = alive = true;
+// For each byte that may stand as a character of its own: the '?'s, or the
+// dots that match a dot, and the characters that match it. Only the words
+// that the pattern's states use are written.
+void WildcardPattern::MarkCharacters() {
+  for (std::size_t w = 0; w < words_; ++w) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      takes_byte_[w][byte] = byte == '.' ? 0 : questions_[w];
     }
-    if (!alive) return false;
-    p += code_page::CharacterBytes(p);
-    AddEmptyMatches(p, next);
-    bool* const done = now;
-    now = next;
-    next = done;
   }
-  return now[count_];
+  std::uint32_t byte_keys[256];
+  fold_.SingleByteKeys(byte_keys);
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Word bit = Word{1} << (i % kWordBits);
+    Word* row = takes_byte_[i / kWordBits];
+    if (piece_[i] == Piece::kDotOrEnd) row[unsigned{'.'}] |= bit;
+    if (piece_[i] != Piece::kCharacter) continue;
+    for (unsigned byte = 1; byte < 256; ++byte) {
+      if (byte_keys[byte] == key_[i]) row[byte] |= bit;
+    }
+  }
 }
 
-// Where each '*' is followed by a character, or by a dot that must match
-// a dot, the rule of the last dot changes nothing: a '*' that took the last
-// dot would leave none for the dot after it. Then greedy matching, which
-// moves the last '*' on by one character whenever the rest fails, gives the
-// same answer as the automaton in fewer steps: the scan of every name of a
-// directory is mostly this.
-bool WildcardPattern::MatchStarsAndCharacters(const char* name) const {
-  std::size_t i = 0;
-  std::size_t after_star = 0;
-  const char* star_name = nullptr;
-  for (const char* p = name; *p != '\0';) {
-    if (i < count_ && piece_[i] != Piece::kCharacter) {
-      after_star = ++i;
-      star_name = p;
-    } else if (i < count_ && code_page::SameCharacter(text_ + offset_[i], p)) {
-      ++i;
-      p += code_page::CharacterBytes(p);
-    } else if (star_name != nullptr) {
-      i = after_star;
-      star_name += code_page::CharacterBytes(star_name);
-      p = star_name;
-    } else {
-      return false;
-    }
+// The pieces that take a character of more than one byte, never a dot.
+void WildcardPattern::TakersOf(const char* at, int bytes, Word* takers) const {
+  std::memcpy(takers, questions_, sizeof questions_);
+  const std::uint32_t key = fold_.Key(at, bytes);
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (piece_[i] == Piece::kCharacter && key_[i] == key) SetBit(takers, i);
   }
-  while (i < count_ && piece_[i] != Piece::kCharacter) ++i;
-  return i == count_;
+}
+
+// The states reached after each character of the name: all that the
+// pieces in state take move on by one, the '*'s stay, and then those that
+// may match nothing where the next character begins pass it on.
+template <std::size_t kUsed>
+bool WildcardPattern::Run(const char* name) const {
+  const char* last_dot = star_before_dot_ ? LastDot(fold_, name) : nullptr;
+  Word states[kUsed] = {1};
+  AddEmptyMatches<kUsed>(states,
+                         *name == '.' ? empty_before_dot_ : empty_anywhere_);
+  for (const char* p = name; *p != '\0';) {
+    const int bytes = fold_.CharacterBytes(p);
+    Word wide[kWords];
+    if (bytes > 1) TakersOf(p, bytes, wide);
+    const auto byte = static_cast<unsigned char>(*p);
+    const Word* stays = p == last_dot ? stays_at_last_dot_ : stays_;
+    Word carry = 0;
+    Word alive = 0;
+    for (std::size_t w = 0; w < kUsed; ++w) {
+      const Word takes = bytes > 1 ? wide[w] : takes_byte_[w][byte];
+      const Word moves = states[w] & takes;
+      states[w] = moves << 1 | carry | (states[w] & stays[w]);
+      carry = moves >> (kWordBits - 1);
+      alive |= states[w];
+    }
+    if (alive == 0) return false;
+    p += bytes;
+    AddEmptyMatches<kUsed>(states, *p == '\0'  ? empty_at_end_
+                                   : *p == '.' ? empty_before_dot_
+                                               : empty_anywhere_);
+  }
+  return BitAt(states, count_);
+}
+
+bool WildcardPattern::MatchesEmptyName() const {
+  Word states[kWords] = {1};
+  AddEmptyMatches<kWords>(states, empty_at_end_);
+  return BitAt(states, count_);
 }
 
 bool WildcardPattern::Matches(const char* name) const {
   if (!readable_ || name[0] == '\0') return false;  // no entry is nameless
+  if (!wildcard_) return fold_.SameName(text_, name);
   if (every_name_) return true;
-  if (!wildcard_) return code_page::SameIgnoringCase(text_, name);
-  return stars_alone_ ? MatchStarsAndCharacters(name) : MatchPieces(name);
+  // "." and ".." stand for the directory and its parent, whose names, less
+  // the dots that end them, are nothing.
+  if (empty_name_matches_ && IsDotEntry(name)) return true;
+  switch (words_) {
+    case 1:
+      return Run<1>(name);
+    case 2:
+      return Run<2>(name);
+    case 3:
+      return Run<3>(name);
+    case 4:
+      return Run<4>(name);
+    default:
+      return Run<kWords>(name);
+  }
 }
 
 bool MatchesWildcard(const char* pattern, const char* name) {

@@ -3,13 +3,18 @@
 #define KESTRIN_PLATFORM_POSIX_WILDCARD_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/posix/letter_fold.h"
 
 namespace platform {
 
 // Windows' own rules, which it keeps for the DOS programs that came first:
-//  - blanks that end the pattern are ignored;
+//  - a pattern that ends in a run of dots and blanks acts, where its last
+//    character is a dot, as the rest of it followed by one dot ("*..",
+//    "* ." and "*. ." as "*."), and where it is a blank as the rest alone
+//    ("*. " and "*.. " as "*");
 //  - '*' matches any run of characters; a '*' before a dot matches a run
 //    that does not pass the name's last dot;
 //  - '?' matches one character other than a dot, or none before a dot or
@@ -17,12 +22,19 @@ namespace platform {
 //  - a dot before '?' or '*', or at the end of the pattern, matches a dot or
 //    the end of the name; so "*.*" matches every name, "name.*" also
 //    "name", "*." the names without a dot, and "*..*" the names holding "..";
-//  - any other character matches itself, A to Z without regard to case.
+//  - any other character matches itself, and a letter its other case (see
+//    letter_fold.h);
+//  - "." and ".." also match where the pattern matches a name of nothing,
+//    as "?", "?." and "*." do.
 // A pattern without '*' or '?' is a name: it matches the names that are the
-// same without regard to case, blanks and dots included.
+// same but for the case of their letters, blanks and dots included.
 bool MatchesWildcard(const char* pattern, const char* name);
 
-// A pattern read once, then matched against each name of a directory.
+// A pattern read once, then matched against each name of a directory. The
+// matcher is an automaton whose states, one for each piece of the pattern
+// and one at its end, are the bits of a few machine words: each character
+// of a name costs a few word operations, whatever the pattern holds.
+// cppcheck-suppress noConstructor
 class WildcardPattern {
  public:
   enum class Piece : unsigned char;  // what a character of the pattern is
@@ -32,21 +44,43 @@ class WildcardPattern {
   bool Read(const char* pattern);
   [[nodiscard]] bool Matches(const char* name) const;
 
- private:
-  [[nodiscard]] bool TakesAt(std::size_t i, const char* at,
-                             const char* last_dot, bool* stays) const;
-  void AddEmptyMatches(const char* at, bool* states) const;
-  [[nodiscard]] bool MatchPieces(const char* name) const;
-  [[nodiscard]] bool MatchStarsAndCharacters(const char* name) const;
+  // Words of the state bits: one per piece and one at the end.
+  static constexpr std::size_t kWords = (MAX_PATH + 63) / 64;
+  using Word = std::uint64_t;
 
-  char text_[MAX_PATH] = {};
-  Piece piece_[MAX_PATH] = {};
-  unsigned short offset_[MAX_PATH] = {};  // of a character piece in text_
-  std::size_t count_ = 0;
-  bool wildcard_ = false;
-  bool stars_alone_ = false;  // no '?', and no dot that may match the end
-  bool every_name_ = false;
-  bool readable_ = false;
+ private:
+  void ReadPieces(const char* end);
+  void ClearMarks();
+  void MarkPieces();
+  void MarkCharacters();
+  void TakersOf(const char* at, int bytes, Word* takers) const;
+  template <std::size_t kUsed>
+  [[nodiscard]] bool Run(const char* name) const;
+  [[nodiscard]] bool MatchesEmptyName() const;
+
+  // No member has an initializer: a search keeps its pattern in static
+  // storage, which is then zero from the start, with no constructor to run
+  // over it at start-up. Read sets what Matches reads.
+  char text_[MAX_PATH];
+  Piece piece_[MAX_PATH];
+  std::uint32_t key_[MAX_PATH];  // of a character piece
+  std::size_t count_;
+  std::size_t words_;  // that the states of this pattern use
+  // The pieces that take each byte that is a character of its own, a row
+  // for each word: a short pattern reads the first alone.
+  Word takes_byte_[kWords][256];
+  Word questions_[kWords];          // take any character but a dot
+  Word stays_[kWords];              // may take more: every '*'
+  Word stays_at_last_dot_[kWords];  // the '*'s not before a dot
+  Word empty_anywhere_[kWords];     // the '*'s
+  Word empty_before_dot_[kWords];   // and the '?'s
+  Word empty_at_end_[kWords];       // and the dots that match the end
+  LetterFold fold_;
+  bool wildcard_;
+  bool every_name_;
+  bool star_before_dot_;
+  bool empty_name_matches_;
+  bool readable_;
 };
 
 }  // namespace platform

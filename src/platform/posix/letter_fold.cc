@@ -1,0 +1,225 @@
+#include "platform/posix/letter_fold.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "text/code_page.h"
+
+namespace platform {
+namespace {
+
+using letter_fold_tables::kPageCount;
+using letter_fold_tables::kPages;
+using letter_fold_tables::kUpperRangeCount;
+using letter_fold_tables::kUpperRanges;
+using letter_fold_tables::PageLetter;
+using letter_fold_tables::UpperRange;
+
+constexpr UINT kCodePageUtf8 = 65001;
+// Keys of characters that match only themselves lie above every character
+// of Unicode, one for each code of the page.
+constexpr std::uint32_t kOwnKeys = 0x110000;
+constexpr std::uint32_t kLastOfThePlane = 0xFFFF;
+
+bool InRange(const UpperRange& range, std::uint32_t c) {
+  return c >= range.first && c <= range.last &&
+         (c - range.first) % range.stride == 0;
+}
+
+std::uint32_t UpperOf(std::uint32_t c) {
+  const UpperRange* end = kUpperRanges + kUpperRangeCount;
+  const UpperRange* range = std::lower_bound(
+      kUpperRanges, end, c,
+      [](const UpperRange& r, std::uint32_t value) { return r.last < value; });
+  if (range == end || !InRange(*range, c)) return c;
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) +
+                                    range->delta);
+}
+
+// A letter whose upper case is `c`; `c` itself where there is none.
+std::uint32_t LowerOf(std::uint32_t c) {
+  for (std::size_t i = 0; i < kUpperRangeCount; ++i) {
+    const UpperRange& range = kUpperRanges[i];
+    const auto lower = static_cast<std::uint32_t>(static_cast<std::int32_t>(c) -
+                                                  range.delta);
+    if (InRange(range, lower)) return lower;
+  }
+  return c;
+}
+
+}  // namespace
+
+// The bytes of the well-formed UTF-8 sequence at `at`; 1 for ASCII and for
+// any byte that begins none.
+int LetterFold::Utf8SequenceBytes(const char* at) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+  const unsigned lead = bytes[0];
+  if (lead < 0xC2 || lead > 0xF4) return 1;
+  const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  // The second byte's range rules out overlong forms, surrogates and
+  // characters beyond U+10FFFF.
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (bytes[1] < low || bytes[1] > high) return 1;
+  for (int i = 2; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+namespace {
+
+std::uint32_t DecodeUtf8(const char* at, int bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(at);
+  std::uint32_t c = b[0] & (0x7Fu >> bytes);
+  for (int i = 1; i < bytes; ++i) c = c << 6 | (b[i] & 0x3Fu);
+  return c;
+}
+
+int EncodeUtf8(std::uint32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | c >> 6);
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | c >> 12);
+  out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+unsigned CodeOf(const char* at, int bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(at);
+  return bytes == 1 ? b[0] : (unsigned{b[0]} << 8 | b[1]);
+}
+
+char AsciiOtherCase(char c) {
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return letter ? static_cast<char>(c ^ ('a' - 'A')) : c;
+}
+
+}  // namespace
+
+LetterFold LetterFold::OfActiveCodePage() {
+  LetterFold fold{};
+  const UINT active = GetACP();
+  fold.utf8_ = active == kCodePageUtf8;
+  const auto* end = kPages + kPageCount;
+  const auto* page = std::find_if(kPages, end, [active](const auto& p) {
+    return p.code_page == active;
+  });
+  fold.page_ = page != end ? page : nullptr;
+  return fold;
+}
+
+std::uint32_t LetterFold::Key(const char* at, int bytes) const {
+  const auto first = static_cast<unsigned char>(at[0]);
+  if (bytes == 1 && first < 0x80) {
+    return first >= 'a' && first <= 'z' ? first - ('a' - 'A') : first;
+  }
+  if (utf8_ && bytes > 1) {
+    const std::uint32_t c = DecodeUtf8(at, bytes);
+    return c <= kLastOfThePlane ? UpperOf(c) : c;  // the table maps units
+  }
+  const unsigned code = CodeOf(at, bytes);
+  if (const PageLetter* letter = LetterOf(code)) {
+    return UpperOf(letter->character);
+  }
+  return kOwnKeys + code;
+}
+
+void LetterFold::SingleByteKeys(std::uint32_t (&keys)[256]) const {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const bool lower = byte >= 'a' && byte <= 'z';
+    keys[byte] = byte < 0x80 ? byte - (lower ? 'a' - 'A' : 0) : kOwnKeys + byte;
+  }
+  if (page_ == nullptr) return;
+  // The page's letters are sorted by code: those of one byte come first.
+  for (std::size_t i = 0; i < page_->count && page_->letters[i].code < 256;
+       ++i) {
+    keys[page_->letters[i].code] = UpperOf(page_->letters[i].character);
+  }
+}
+
+bool LetterFold::SameName(const char* a, const char* b) const {
+  while (*a != '\0' && *b != '\0') {
+    const int a_bytes = CharacterBytes(a);
+    const int b_bytes = CharacterBytes(b);
+    if (Key(a, a_bytes) != Key(b, b_bytes)) return false;
+    a += a_bytes;
+    b += b_bytes;
+  }
+  return *a == *b;
+}
+
+const PageLetter* LetterFold::LetterOf(unsigned code) const {
+  if (page_ == nullptr) return nullptr;
+  const PageLetter* end = page_->letters + page_->count;
+  const PageLetter* letter = std::lower_bound(
+      page_->letters, end, code,
+      [](const PageLetter& l, unsigned value) { return l.code < value; });
+  return letter != end && letter->code == code ? letter : nullptr;
+}
+
+int LetterFold::OtherCaseOfCharacter(const char* at, int bytes,
+                                     char (&other)[4]) const {
+  if (bytes == 1 && static_cast<unsigned char>(*at) < 0x80) {
+    other[0] = AsciiOtherCase(*at);
+    return other[0] != *at ? 1 : 0;
+  }
+  if (utf8_ && bytes > 1) {
+    const std::uint32_t c = DecodeUtf8(at, bytes);
+    const std::uint32_t upper = c <= kLastOfThePlane ? UpperOf(c) : c;
+    const std::uint32_t flipped = upper != c ? upper : LowerOf(c);
+    return flipped != c ? EncodeUtf8(flipped, other) : 0;
+  }
+  const PageLetter* own = LetterOf(CodeOf(at, bytes));
+  if (own == nullptr) return 0;
+  const std::uint32_t key = UpperOf(own->character);
+  for (std::size_t i = 0; i < page_->count; ++i) {
+    const PageLetter& letter = page_->letters[i];
+    if (letter.character == own->character || UpperOf(letter.character) != key)
+      continue;
+    const bool two = letter.code > 0xFF;
+    if (two) other[0] = static_cast<char>(letter.code >> 8);
+    other[two ? 1 : 0] = static_cast<char>(letter.code & 0xFF);
+    return two ? 2 : 1;
+  }
+  return 0;
+}
+
+LetterFold::OtherCase LetterFold::OtherCaseOf(const char* name,
+                                             char (&other)[MAX_PATH]) const {
+  bool changed = false;
+  std::size_t length = 0;
+  for (const char* p = name; *p != '\0';) {
+    const int bytes = CharacterBytes(p);
+    char changed_form[4];
+    const int changed_bytes = OtherCaseOfCharacter(p, bytes, changed_form);
+    const char* from = changed_bytes > 0 ? changed_form : p;
+    const int copied = changed_bytes > 0 ? changed_bytes : bytes;
+    if (length + static_cast<std::size_t>(copied) >= MAX_PATH) {
+      return OtherCase::kTooLong;
+    }
+    std::copy(from, from + copied, other + length);
+    length += static_cast<std::size_t>(copied);
+    changed = changed || changed_bytes > 0;
+    p += bytes;
+  }
+  other[length] = '\0';
+  return changed ? OtherCase::kWritten : OtherCase::kNoLetter;
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  return LetterFold::OfActiveCodePage().SameName(a, b);
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The tables of the letter fold, written by scripts/make_letter_fold_tables.cc
+// from glibc's towupper and iconv, and checked in: the program builds
+// nothing at run time and loads no conversion module.
+#ifndef KESTRIN_PLATFORM_POSIX_LETTER_FOLD_TABLES_H_
+#define KESTRIN_PLATFORM_POSIX_LETTER_FOLD_TABLES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::letter_fold_tables {
+
+// The letters first, first + stride, ... up to last have their upper case
+// at `delta` from them. Sorted, none overlapping another.
+struct UpperRange {
+  std::uint32_t first;
+  std::uint32_t last;
+  std::int32_t delta;
+  std::uint32_t stride;
+};
+extern const UpperRange kUpperRanges[];
+extern const std::size_t kUpperRangeCount;
+
+// A character of a code page beyond ASCII (one byte, or lead byte and trail
+// byte as one number) and the character of Unicode that it is.
+struct PageLetter {
+  std::uint16_t code;
+  std::uint16_t character;
+};
+
+// The characters of one code page that share their upper case with another
+// character of the page, sorted by code.
+struct PageLetters {
+  unsigned code_page;
+  const PageLetter* letters;
+  std::size_t count;
+};
+extern const PageLetters kPages[];
+extern const std::size_t kPageCount;
+
+}  // namespace platform::letter_fold_tables
+
+#endif  // KESTRIN_PLATFORM_POSIX_LETTER_FOLD_TABLES_H_
