@@ -116,8 +116,8 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   const wchar_t* rest = full + (unc ? 1 : 0);  // UNC keeps one backslash
   std::wcscpy(request->FileName, head);
   std::wcscat(request->FileName, rest);
-  const std::size_t characters = std::wcslen(request->FileName);
-  request->FileNameLength = static_cast<::DWORD>(characters * sizeof(wchar_t));
+  const std::size_t bytes = std::wcslen(request->FileName) * sizeof(wchar_t);
+  request->FileNameLength = static_cast<::DWORD>(bytes);
   return ::SetFileInformationByHandle(file, FileRenameInfo, request,
                                       sizeof buffer) != 0;
 }
