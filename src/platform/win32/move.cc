@@ -29,6 +29,16 @@ bool EndsInDotOrBlank(const char* path) {
   return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
 }
 
+// Windows' own path forms, `\\?\` (a path as typed, or a long one) and
+// `\\.\` (a device path), begin with a head that is part of no name: its
+// `?` is no wildcard. GetFullPathName writes either head with backslashes.
+template <typename Char>
+std::size_t DeviceHeadLength(const Char* path) {
+  const bool head = path[0] == '\\' && path[1] == '\\' &&
+                    (path[2] == '?' || path[2] == '.') && path[3] == '\\';
+  return head ? 4 : 0;
+}
+
 bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
   const ::DWORD length =
       ::GetFinalPathNameByHandleW(file, final_path, kFinalPathSize, 0);
@@ -78,8 +88,10 @@ bool OpensAsItself(::HANDLE file, const wchar_t* path) {
   win32::WidePath directory;
   const auto directory_length = static_cast<std::size_t>(separator - path);
   std::wmemcpy(directory, path, directory_length);
-  // A drive's root keeps its separator: "D:" alone is a current directory.
-  const bool root = directory_length == 2 && directory[1] == L':';
+  // A drive's root keeps its separator: "D:" alone is a current directory,
+  // and "\\?\D:" the volume itself.
+  const bool root =
+      directory_length >= 2 && directory[directory_length - 1] == L':';
   directory[directory_length + (root ? 1 : 0)] = L'\0';
   if (root) directory[directory_length] = L'\\';
 
@@ -104,7 +116,8 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   const ::DWORD length =
       ::GetFullPathNameW(new_path, win32::kWidePathSize, full, nullptr);
   if (length == 0 || length >= win32::kWidePathSize) return false;
-  const bool unc = full[0] == L'\\' && full[1] == L'\\';
+  const std::size_t device_head = DeviceHeadLength(full);
+  const bool unc = device_head == 0 && full[0] == L'\\' && full[1] == L'\\';
   // The record ends in its name, as long as the name is: the usual Win32
   // layout of a variable-sized record in a buffer of its own.
   alignas(::FILE_RENAME_INFO) unsigned char
@@ -113,7 +126,8 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   request->ReplaceIfExists = FALSE;
   request->RootDirectory = nullptr;
   const wchar_t* head = unc ? L"\\??\\UNC" : L"\\??\\";
-  const wchar_t* rest = full + (unc ? 1 : 0);  // UNC keeps one backslash
+  // UNC keeps one backslash; a device head is the NT namespace's own.
+  const wchar_t* rest = full + (unc ? 1 : device_head);
   std::wcscpy(request->FileName, head);
   std::wcscat(request->FileName, rest);
   const std::size_t bytes = std::wcslen(request->FileName) * sizeof(wchar_t);
@@ -171,8 +185,9 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (EndsInDotOrBlank(existing_path) || EndsInDotOrBlank(new_path) ||
       // No Win32 name holds a wildcard or the default character: such a
       // path could only be read as a pattern.
-      code_page::HoldsWildcard(existing_path) ||
-      code_page::HoldsWildcard(new_path) ||
+      code_page::HoldsWildcard(existing_path +
+                               DeviceHeadLength(existing_path)) ||
+      code_page::HoldsWildcard(new_path + DeviceHeadLength(new_path)) ||
       !win32::ToWide(existing_path, from) || !win32::ToWide(new_path, to)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
