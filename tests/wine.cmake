@@ -18,7 +18,8 @@ kestrin_under_wine(unit)
 
 # The Win32 layer itself.
 add_executable(kestrin_win32_tests win32/move_test.cc win32/names_test.cc
-  win32/termination_test.cc)
+  win32/termination_test.cc win32/call_recorder.cc)
+target_include_directories(kestrin_win32_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(kestrin_win32_tests PRIVATE kestrin_platform GTest::gtest_main)
 add_test(NAME win32_layer COMMAND kestrin_win32_tests)
 kestrin_under_wine(win32_layer)
