@@ -108,6 +108,16 @@ TEST_F(Win32MoveTest, WildcardsAreRefusedBeforeAnyFileCall) {
   EXPECT_TRUE(Exists("FILE"));
 }
 
+// The calls that open or move an entry: the lookups of names, which look at
+// what a new name finds, left out.
+std::vector<RecordedCall> OpensAndMoves(const CallRecorder& recorder) {
+  std::vector<RecordedCall> kept;
+  for (const RecordedCall& call : recorder.calls()) {
+    if (call.function != "GetFileAttributesW") kept.push_back(call);
+  }
+  return kept;
+}
+
 // A case-only rename goes by MoveFileW alone: no identity check and no
 // rename of an open handle, so it works where the entry's final path cannot
 // be read.
@@ -116,8 +126,10 @@ TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
   EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("file").c_str()));
-  ASSERT_EQ(recorder.functions(), std::vector<std::string>{"MoveFileW"});
-  EXPECT_EQ(recorder.calls()[0].path, Wide(At("FILE")));
+  const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].function, "MoveFileW");
+  EXPECT_EQ(calls[0].path, Wide(At("FILE")));
 }
 
 // A rename to another name opens the entry itself, a link as the link
@@ -128,14 +140,14 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
   EXPECT_TRUE(platform::MoveFileA(At("A").c_str(), At("b").c_str()));
-  const std::vector<RecordedCall>& calls = recorder.calls();
+  const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[0].function, "CreateFileW");
   EXPECT_EQ(calls[0].path, Wide(At("A")));
   EXPECT_EQ(calls[0].access, static_cast<DWORD>(DELETE));
   const DWORD itself = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
   EXPECT_EQ(calls[0].flags & itself, itself);
-  EXPECT_EQ(recorder.functions().back(), "SetFileInformationByHandle");
+  EXPECT_EQ(calls.back().function, "SetFileInformationByHandle");
   for (const RecordedCall& call : calls) {
     EXPECT_NE(call.function, "MoveFileW");
     EXPECT_NE(call.function, "MoveFileExW");

@@ -136,6 +136,61 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
                                       sizeof buffer) != 0;
 }
 
+// Whether some entry bears `name`, one that no Win32 call opens among
+// them. Wine lists no dangling link nor a link to itself, opens neither,
+// and its rename looks the new name up by following it: such a link would
+// be replaced. The entry is still found as a directory of a path through
+// it: a path through a free name, or through a plain file, is "path not
+// found", through any other entry something else (a dangling link or a
+// directory "not found", a loop of links "cannot resolve"). One call.
+bool PathThroughFindsAnEntry(const wchar_t* name) {
+  FinalPath through;
+  if (std::wcslen(name) + 3 > kFinalPathSize) return true;
+  std::wcscpy(through, name);
+  std::wcscat(through, L"\\x");
+  return ::GetFileAttributesW(through) != INVALID_FILE_ATTRIBUTES ||
+         ::GetLastError() != ERROR_PATH_NOT_FOUND;
+}
+
+// Why a rename to `to` must not be made, or 0. An entry that Win32 sees is
+// refused as taken, by the rename itself too; one that it cannot open is
+// refused as denied, so that it is not read as a file system that ignores
+// case.
+::DWORD RefusalOfNewName(const wchar_t* to) {
+  if (!PathThroughFindsAnEntry(to)) return 0;
+  return ::GetFileAttributesW(to) != INVALID_FILE_ATTRIBUTES
+             ? ERROR_ALREADY_EXISTS
+             : ERROR_ACCESS_DENIED;
+}
+
+// Wine resolves a name that no entry bears exactly by ignoring case: once a
+// file has left its name, a step back to it lands on any entry that differs
+// from it only in case, a link that Win32 cannot open too. So before a file
+// leaves its name, that name in another case must find no such entry. Wine
+// answers it with the first entry of the directory that bears it in any
+// case: where that is the file itself, an entry behind it stays unseen
+// (the README says so).
+bool OtherCaseFindsAnUnseenEntry(const wchar_t* from) {
+  const wchar_t* separator = std::wcsrchr(from, L'\\');
+  const wchar_t* name = separator != nullptr ? separator + 1 : from;
+  const auto directory_length = static_cast<std::size_t>(name - from);
+  const auto length = static_cast<int>(std::wcslen(name));
+  FinalPath other;
+  std::wmemcpy(other, from, directory_length);
+  wchar_t* other_name = other + directory_length;
+  for (const ::DWORD map : {LCMAP_LOWERCASE, LCMAP_UPPERCASE}) {
+    if (::LCMapStringW(LOCALE_INVARIANT, map, name, length, other_name,
+                       length) != length) {
+      return true;  // no other spelling to look up: taken, to be safe
+    }
+    other_name[length] = L'\0';
+    if (std::wcscmp(other, from) != 0) {
+      return RefusalOfNewName(other) == ERROR_ACCESS_DENIED;
+    }
+  }
+  return false;  // no letter has another case
+}
+
 // The file that a checked rename moved, held open where it went: its second
 // step, or its step back, is a rename of the same open file, made at once,
 // so that the file spends the least time between its names.
@@ -192,10 +247,18 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  if (g_held.file != INVALID_HANDLE_VALUE &&
-      std::wcscmp(from, g_held.at) == 0) {
-    return MoveHeldFile(to);
+  const bool held =
+      g_held.file != INVALID_HANDLE_VALUE && std::wcscmp(from, g_held.at) == 0;
+  ::DWORD refusal = RefusalOfNewName(to);
+  // A held file is under its temporary name, which no step comes back to.
+  if (refusal == 0 && !held && OtherCaseFindsAnUnseenEntry(from)) {
+    refusal = ERROR_ACCESS_DENIED;
   }
+  if (refusal != 0) {
+    ::SetLastError(refusal);
+    return 0;
+  }
+  if (held) return MoveHeldFile(to);
   LetGo();
   // A case-only rename renames the link itself on Windows, and nothing on
   // Wine: it needs no check.
