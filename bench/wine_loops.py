@@ -7,6 +7,8 @@ docs/benchmarks.md:
                   [--markdown docs/benchmarks.md]
                   [--sizes 3000,6000] [--only kestrin.exe]
 
+With --only, the medians alone are printed, as a table.
+
 Under Wine a case-only rename does nothing, so each file takes two renames
 through a temporary name, and each rename costs more the larger the
 directory. The safe loop makes what a program that strands nothing must:
@@ -129,7 +131,9 @@ def write_section(markdown, lines):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kestrin-exe", required=True)
-    parser.add_argument("--loops", required=True)
+    parser.add_argument("--loops", default="",
+                        help="bench/win32_loops.c built; not needed with "
+                             "--only kestrin.exe")
     parser.add_argument("--make-files")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--markdown")
