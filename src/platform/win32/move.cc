@@ -141,15 +141,17 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
 // and its rename looks the new name up by following it: such a link would
 // be replaced. The entry is still found as a directory of a path through
 // it: a path through a free name, or through a plain file, is "path not
-// found", through any other entry something else (a dangling link or a
-// directory "not found", a loop of links "cannot resolve"). One call.
+// found" (or, through a file, "not a directory"), through any other entry
+// something else (a dangling link or a directory "not found", a loop of
+// links "cannot resolve"). One call.
 bool PathThroughFindsAnEntry(const wchar_t* name) {
   FinalPath through;
   if (std::wcslen(name) + 3 > kFinalPathSize) return true;
   std::wcscpy(through, name);
   std::wcscat(through, L"\\x");
-  return ::GetFileAttributesW(through) != INVALID_FILE_ATTRIBUTES ||
-         ::GetLastError() != ERROR_PATH_NOT_FOUND;
+  if (::GetFileAttributesW(through) != INVALID_FILE_ATTRIBUTES) return true;
+  const ::DWORD error = ::GetLastError();
+  return error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY;
 }
 
 // Why a rename to `to` must not be made, or 0. An entry that Win32 sees is
