@@ -29,6 +29,9 @@ class Win32MoveTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The layer holds a file that it renamed open, for a second step; a
+    // rename of another entry lets go of it, so that it can be removed.
+    platform::MoveFileA(At("missing").c_str(), At("gone").c_str());
     for (const char* name : {"FILE", "file", "A", "b"}) {
       ::DeleteFileA(At(name).c_str());
     }
@@ -152,6 +155,32 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
     EXPECT_NE(call.function, "MoveFileW");
     EXPECT_NE(call.function, "MoveFileExW");
   }
+  EXPECT_TRUE(Exists("b"));
+}
+
+// Before a file leaves its name, that name in another case is looked up,
+// but not as the name with A to Z lowered, the new name of a case change:
+// FUSE keeps Wine's lookup of a name for a second, and on a file system that
+// ignores case a lookup of the new name made then finds the file itself, so
+// that the file's own step on to that name is refused as taken.
+TEST_F(Win32MoveTest, OtherCaseLookIsNotOfTheNewName) {
+  Create("FILE");
+  const CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
+  const std::wstring prefix = Wide(At(""));
+  bool other_case_looked_at = false;
+  for (const RecordedCall& call : recorder.calls()) {
+    if (call.function != "GetFileAttributesW") continue;
+    EXPECT_NE(call.path, Wide(At("file")));
+    EXPECT_NE(call.path, Wide(At("file")) + L"\\x");
+    const std::wstring name = call.path.substr(prefix.size());
+    other_case_looked_at =
+        other_case_looked_at ||
+        (call.path.compare(0, prefix.size(), prefix) == 0 &&
+         name != L"FILE\\x" && _wcsicmp(name.c_str(), L"FILE\\x") == 0);
+  }
+  EXPECT_TRUE(other_case_looked_at);
   EXPECT_TRUE(Exists("b"));
 }
 

@@ -166,32 +166,62 @@ bool PathThroughFindsAnEntry(const wchar_t* name) {
              : ERROR_ACCESS_DENIED;
 }
 
+// Writes `name` in the case `map` gives it to `form`, `length` wide
+// characters and its end; false where the mapping changes the length.
+bool MapCase(const wchar_t* name, int length, ::DWORD map, wchar_t* form) {
+  if (::LCMapStringW(LOCALE_INVARIANT, map, name, length, form, length) !=
+      length) {
+    return false;
+  }
+  form[length] = L'\0';
+  return true;
+}
+
+// A case form of `name` that is neither the name itself nor, where another
+// form allows it, the name with A to Z lowered, the new name of a case
+// change: FUSE (fusefat, exfat-fuse) keeps Wine's lookup of a name for a
+// second, and on a file system that ignores case a lookup of the new name
+// made while the file still bears its old one would find the file, so that
+// its own step on to the new name, made at once, is refused as taken. The
+// capitals of the name where it holds a small letter, else its small
+// letters with its first capital from A to Z kept; the small letters alone
+// where only one letter has another case.
+bool BuildOtherCaseForm(const wchar_t* name, wchar_t* form) {
+  const auto length = static_cast<int>(std::wcslen(name));
+  if (!MapCase(name, length, LCMAP_UPPERCASE, form)) return false;
+  if (std::wcscmp(form, name) != 0) return true;
+  if (!MapCase(name, length, LCMAP_LOWERCASE, form)) return false;
+  const wchar_t* capital = name;
+  while (*capital != L'\0' && (*capital < L'A' || *capital > L'Z')) {
+    ++capital;
+  }
+  if (*capital == L'\0') return true;
+  wchar_t& kept = form[capital - name];
+  const wchar_t small = kept;
+  kept = *capital;
+  if (std::wcscmp(form, name) == 0) kept = small;
+  return true;
+}
+
 // Wine resolves a name that no entry bears exactly by ignoring case: once a
 // file has left its name, a step back to it lands on any entry that differs
 // from it only in case, a link that Win32 cannot open too. So before a file
 // leaves its name, that name in another case must find no such entry. Wine
 // answers it with the first entry of the directory that bears it in any
-// case: where that is the file itself, an entry behind it stays unseen
+// case, whichever form is asked that no entry that Win32 opens bears
+// exactly: where that is the file itself, an entry behind it stays unseen
 // (the README says so).
 bool OtherCaseFindsAnUnseenEntry(const wchar_t* from) {
   const wchar_t* separator = std::wcsrchr(from, L'\\');
   const wchar_t* name = separator != nullptr ? separator + 1 : from;
   const auto directory_length = static_cast<std::size_t>(name - from);
-  const auto length = static_cast<int>(std::wcslen(name));
   FinalPath other;
   std::wmemcpy(other, from, directory_length);
-  wchar_t* other_name = other + directory_length;
-  for (const ::DWORD map : {LCMAP_LOWERCASE, LCMAP_UPPERCASE}) {
-    if (::LCMapStringW(LOCALE_INVARIANT, map, name, length, other_name,
-                       length) != length) {
-      return true;  // no other spelling to look up: taken, to be safe
-    }
-    other_name[length] = L'\0';
-    if (std::wcscmp(other, from) != 0) {
-      return RefusalOfNewName(other) == ERROR_ACCESS_DENIED;
-    }
+  if (!BuildOtherCaseForm(name, other + directory_length)) {
+    return true;  // no other spelling to look up: taken, to be safe
   }
-  return false;  // no letter has another case
+  if (std::wcscmp(other, from) == 0) return false;  // no other case at all
+  return RefusalOfNewName(other) == ERROR_ACCESS_DENIED;
 }
 
 // The file that a checked rename moved, held open where it went: its second
