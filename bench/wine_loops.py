@@ -5,6 +5,9 @@ docs/benchmarks.md:
 
     wine_loops.py --kestrin-exe K.exe --loops L.exe [--rounds 5]
                   [--markdown docs/benchmarks.md]
+                  [--sizes 3000,6000] [--only kestrin.exe]
+
+With --only, the medians alone are printed, as a table.
 
 Under Wine a case-only rename does nothing, so each file takes two renames
 through a temporary name, and each rename costs more the larger the
@@ -96,6 +99,19 @@ def section(results, rounds):
     return lines
 
 
+def plain_table(results):
+    """The medians alone, for a run of fewer contenders than the section."""
+    names = list(next(iter(results.values())))
+    lines = ["| files | " + " | ".join(names) + " |",
+             "|---|" + "---|" * len(names)]
+    for n, times in results.items():
+        cells = [f"{statistics.median(times[name]):.1f} s "
+                 f"({statistics.median(times[name]) / n * 1e3:.1f} ms a file)"
+                 for name in names]
+        lines.append(f"| {n:,} | " + " | ".join(cells) + " |")
+    return lines
+
+
 def write_section(markdown, lines):
     """Puts the section in place of its last version, or at the end."""
     with open(markdown) as f:
@@ -115,15 +131,23 @@ def write_section(markdown, lines):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kestrin-exe", required=True)
-    parser.add_argument("--loops", required=True)
+    parser.add_argument("--loops", default="",
+                        help="bench/win32_loops.c built; not needed with "
+                             "--only kestrin.exe")
     parser.add_argument("--make-files")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--markdown")
     parser.add_argument("--tmpfs", default="/dev/shm")
+    # Larger directories show how the cost grows; one contender alone
+    # keeps such a run short.
+    parser.add_argument("--sizes", default=",".join(map(str, SIZES)))
+    parser.add_argument("--only", action="append")
     args = parser.parse_args()
     benchmark.MAKE_FILES = args.make_files and os.path.abspath(args.make_files)
     programs = contenders(os.path.abspath(args.kestrin_exe),
                           os.path.abspath(args.loops))
+    if args.only:
+        programs = {name: programs[name] for name in args.only}
     prefix = tempfile.mkdtemp(prefix="kestrin-bench-wine-")
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
                LANG="C.UTF-8")
@@ -133,10 +157,13 @@ def main():
         subprocess.run(["wineserver", "-p"], **quiet)
         subprocess.run(["wineboot", "-i"], **quiet)
         results = {n: rounds_at(n, programs, args.rounds, args.tmpfs, env)
-                   for n in SIZES}
+                   for n in map(int, args.sizes.split(","))}
     finally:
         subprocess.run(["wineserver", "-k"], **quiet)
         shutil.rmtree(prefix, ignore_errors=True)
+    if args.only:
+        print("\n".join(plain_table(results)))
+        return
     lines = section(results, args.rounds)
     print("\n".join(lines))
     if args.markdown:

@@ -19,7 +19,7 @@ kestrin_under_wine(unit)
 # The Win32 layer itself.
 add_executable(kestrin_win32_tests win32/move_test.cc win32/names_test.cc
   win32/same_name_test.cc
-  win32/termination_test.cc)
+  win32/termination_test.cc win32/call_recorder.cc)
 target_link_libraries(kestrin_win32_tests PRIVATE kestrin_platform GTest::gtest_main)
 target_include_directories(kestrin_win32_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME win32_layer COMMAND kestrin_win32_tests)
@@ -29,3 +29,13 @@ kestrin_under_wine(win32_layer)
 # control event given from within the console.
 add_executable(kestrin_console_helper win32/console_helper.cc)
 target_link_libraries(kestrin_console_helper PRIVATE kestrin_options)
+
+# The sources as the Win32 build compiles them, the Win32 wing among them,
+# stay clean under clang-tidy (the mingw-w64 target and its headers) and
+# cppcheck, on the checks of the native lint.
+find_program(KESTRIN_CLANG_TIDY clang-tidy)
+find_program(KESTRIN_CPPCHECK cppcheck)
+if(KESTRIN_CLANG_TIDY AND KESTRIN_CPPCHECK AND CMAKE_EXPORT_COMPILE_COMMANDS)
+  add_test(NAME lint_win32
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/lint ${CMAKE_BINARY_DIR})
+endif()

@@ -92,6 +92,11 @@ CASES = [
          wine_failed={b"PIPE"}),
     # Windows drops the dots and blanks that end the argument's full path;
     # an argument that ends in a dot then names every entry of what is left.
+    # Windows reads the path of each call once more as it reads a full
+    # path: the full path makes d. of d.., and the search, d.
+    Case("directory-name-ending-in-two-dots",
+         [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"TOP.TXT")],
+         b"Sub../*", renamed={b"Sub/A.TXT"}),
     Case("directory-dot",
          [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"Sub.TXT")],
          b"Sub.", renamed={b"Sub/A.TXT"}),

@@ -137,3 +137,21 @@ def test_inexact_directory_is_not_searched(kestrin, workdir, wine_only,
     assert tree.snapshot(workdir) == before
     assert not trace_names(kestrin, workdir, args, cwd, env,
                            os.path.join(workdir, "DIR", "A.TXT"))
+
+
+# 一 has no look-alike in 1252: the start-up hands the program `?` in its
+# place, which as a wildcard would match X, A.TXT and sub\B.TXT.
+@pytest.mark.parametrize("arg", [NO_BEST_FIT, NO_BEST_FIT + ".TXT",
+                                 "sub\\" + NO_BEST_FIT + ".TXT"],
+                         ids=["alone", "with-an-extension", "in-a-directory"])
+def test_argument_the_code_page_cannot_carry_is_not_searched(
+        kestrin, workdir, wine_only, arg):
+    tree.make(workdir, [("file", b"X"), ("file", b"A.TXT"), ("dir", b"sub"),
+                        ("file", b"sub/B.TXT")])
+    before = tree.snapshot(workdir)
+    env = code_page_env(kestrin, "C.UTF-8")
+
+    status, out, err = kestrin.run([arg.encode()], cwd=workdir, env=env)
+
+    assert (status, out, err) == (SEARCH_NOT_BEGUN, b"", b"")
+    assert tree.snapshot(workdir) == before

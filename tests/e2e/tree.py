@@ -1,5 +1,6 @@
 """Small directory trees: made from a list of entries, read back whole."""
 import os
+import socket
 import stat
 
 UPPER = bytes(range(ord("A"), ord("Z") + 1))
@@ -23,7 +24,7 @@ def contents_of(path):
 
 
 def make(root, entries):
-    """Entries are (kind, relative path): file, readonly, dir, fifo, or
+    """Entries are (kind, relative path): file, readonly, dir, fifo, socket, or
     twin (a file whose contents differ from what its name would give); or
     ("link", relative path, target)."""
     root = os.fsencode(root)
@@ -37,6 +38,9 @@ def make(root, entries):
             os.mkdir(full)
         elif kind == "fifo":
             os.mkfifo(full)
+        elif kind == "socket":
+            with socket.socket(socket.AF_UNIX) as bound:
+                bound.bind(full)
         else:
             with open(full, "wb") as f:
                 f.write(b"twin " + path if kind == "twin" else contents_of(path))

@@ -22,13 +22,18 @@ struct ArgumentRow {
   const char* why_natively;
 };
 
+constexpr char kBytesAsTyped[] =
+    "POSIX hands over the bytes that were typed: nothing converts them, so "
+    "the argument is always the exact one";
+
 const ArgumentRow kArgumentRows[] = {
     {"ascii", true, true, ""},
     // Typed as ＦＵＬＬ.TXT: code page 1252 carries it only as its
     // look-alike FULL.TXT, which names another file.
-    {"fullwidth", false, true,
-     "POSIX hands over the bytes that were typed: nothing converts them, so "
-     "the argument is always the exact one"},
+    {"fullwidth", false, true, kBytesAsTyped},
+    // Typed as 一.TXT: code page 1252 has neither it nor a look-alike, and
+    // the start-up puts the default character `?` in its place.
+    {"no-best-fit", false, true, kBytesAsTyped},
 };
 
 const ArgumentRow* RowNamed(const char* name) {

@@ -271,6 +271,9 @@ const FindRow kFindRows[] = {
               "test-dir: only the directory of the name typed is searched"),
      {kNotFound}},
     {"S*\\*", {"Sub\\", "Sub\\F"}, {kNotFound}},  // nor in a directory
+    // Each call reads its path as GetFullPathName does: a directory's name
+    // loses one dot that ends it, so the full path of "Sub..\\*" lists Sub.
+    {"Sub.\\*", {"Sub\\", "Sub\\F"}, {"F"}},
     // DOS wildcards: Windows reads '<' as a '*' that stops at the last dot.
     {"<", kDots, {"a", "b", "aa", "aab"},
      OnBoth("POSIX names may hold '<', a character like any other there; "

@@ -164,6 +164,15 @@ class AbsolutePath {
   std::size_t length_ = 1;
 };
 
+// Windows' own path forms, `\\?\` and `\\.\` with either separator, name
+// volumes and devices by their Win32 names, which POSIX has not: no POSIX
+// path stands for them, and none is searched in their place.
+bool IsDevicePath(const char* path) {
+  return code_page::IsSeparator(path[0]) && code_page::IsSeparator(path[1]) &&
+         (path[2] == '?' || path[2] == '.') &&
+         (code_page::IsSeparator(path[3]) || path[3] == '\0');
+}
+
 // The current directory as the kernel gives it, refused when one of its
 // names holds a backslash that a Win32 path would read as a separator.
 bool ReadCurrentDirectory(char (&directory)[PATH_MAX]) {
@@ -177,6 +186,10 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
                        char** file_part) {
   if (file_part != nullptr) *file_part = nullptr;
   if (path == nullptr || path[0] == '\0') return 0;
+  if (IsDevicePath(path)) {
+    SetLastErrorCode(ERROR_INVALID_NAME);
+    return 0;
+  }
   AbsolutePath full;
   if (!code_page::IsSeparator(path[0])) {
     char current[PATH_MAX];

@@ -40,11 +40,14 @@ struct DirectoryName {
   }
 };
 
-// `path` with every separator, backslash or slash, written as a slash.
+// `path` with every separator, backslash or slash, written as a slash, and
+// read as Windows reads the path of a file call: a directory's name that
+// ends in a dot loses it, where the name as typed is no entry of its own.
 // Fails when the result would not fit in MAX_PATH bytes.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
 
-// `path` itself when it holds no backslash, else its POSIX form written into
+// `path` itself when it holds no backslash and no directory's name ending in
+// a dot, else its POSIX form written into
 // `buffer`; null when the path is MAX_PATH bytes or longer.
 const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]);
 

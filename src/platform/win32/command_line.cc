@@ -14,8 +14,10 @@
 // gave the program its ANSI arguments; msvcrt.dll has it, no header
 // declares it.
 struct StartupInfo {
-  int new_mode;
+  int new_mode;  // cppcheck-suppress unusedStructMember ; the CRT reads it
 };
+// The CRT's own name, reserved as it is: no other spelling links.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" int __cdecl __wgetmainargs(int* argc, wchar_t*** argv,
                                       wchar_t*** environment, int expand,
                                       StartupInfo* info);

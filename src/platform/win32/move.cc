@@ -30,6 +30,16 @@ bool EndsInDotOrBlank(const char* path) {
   return length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ');
 }
 
+// Windows' own path forms, `\\?\` (a path as typed, or a long one) and
+// `\\.\` (a device path), begin with a head that is part of no name: its
+// `?` is no wildcard. GetFullPathName writes either head with backslashes.
+template <typename Char>
+std::size_t DeviceHeadLength(const Char* path) {
+  const bool head = path[0] == '\\' && path[1] == '\\' &&
+                    (path[2] == '?' || path[2] == '.') && path[3] == '\\';
+  return head ? 4 : 0;
+}
+
 bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
   const ::DWORD length =
       ::GetFinalPathNameByHandleW(file, final_path, kFinalPathSize, 0);
@@ -79,8 +89,10 @@ bool OpensAsItself(::HANDLE file, const wchar_t* path) {
   win32::WidePath directory;
   const auto directory_length = static_cast<std::size_t>(separator - path);
   std::wmemcpy(directory, path, directory_length);
-  // A drive's root keeps its separator: "D:" alone is a current directory.
-  const bool root = directory_length == 2 && directory[1] == L':';
+  // A drive's root keeps its separator: "D:" alone is a current directory,
+  // and "\\?\D:" the volume itself.
+  const bool root =
+      directory_length >= 2 && directory[directory_length - 1] == L':';
   directory[directory_length + (root ? 1 : 0)] = L'\0';
   if (root) directory[directory_length] = L'\\';
 
@@ -105,7 +117,8 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   const ::DWORD length =
       ::GetFullPathNameW(new_path, win32::kWidePathSize, full, nullptr);
   if (length == 0 || length >= win32::kWidePathSize) return false;
-  const bool unc = full[0] == L'\\' && full[1] == L'\\';
+  const std::size_t device_head = DeviceHeadLength(full);
+  const bool unc = device_head == 0 && full[0] == L'\\' && full[1] == L'\\';
   // The record ends in its name, as long as the name is: the usual Win32
   // layout of a variable-sized record in a buffer of its own.
   alignas(::FILE_RENAME_INFO) unsigned char
@@ -114,13 +127,101 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   request->ReplaceIfExists = FALSE;
   request->RootDirectory = nullptr;
   const wchar_t* head = unc ? L"\\??\\UNC" : L"\\??\\";
-  const wchar_t* rest = full + (unc ? 1 : 0);  // UNC keeps one backslash
+  // UNC keeps one backslash; a device head is the NT namespace's own.
+  const wchar_t* rest = full + (unc ? 1 : device_head);
   std::wcscpy(request->FileName, head);
   std::wcscat(request->FileName, rest);
-  const std::size_t characters = std::wcslen(request->FileName);
-  request->FileNameLength = static_cast<::DWORD>(characters * sizeof(wchar_t));
+  const std::size_t bytes = std::wcslen(request->FileName) * sizeof(wchar_t);
+  request->FileNameLength = static_cast<::DWORD>(bytes);
   return ::SetFileInformationByHandle(file, FileRenameInfo, request,
                                       sizeof buffer) != 0;
+}
+
+// Whether some entry bears `name`, one that no Win32 call opens among
+// them. Wine lists no dangling link nor a link to itself, opens neither,
+// and its rename looks the new name up by following it: such a link would
+// be replaced. The entry is still found as a directory of a path through
+// it: a path through a free name, or through a plain file, is "path not
+// found" (or, through a file, "not a directory"), through any other entry
+// something else (a dangling link or a directory "not found", a loop of
+// links "cannot resolve"). One call.
+bool PathThroughFindsAnEntry(const wchar_t* name) {
+  FinalPath through;
+  if (std::wcslen(name) + 3 > kFinalPathSize) return true;
+  std::wcscpy(through, name);
+  std::wcscat(through, L"\\x");
+  if (::GetFileAttributesW(through) != INVALID_FILE_ATTRIBUTES) return true;
+  const ::DWORD error = ::GetLastError();
+  return error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY;
+}
+
+// Why a rename to `to` must not be made, or 0. An entry that Win32 sees is
+// refused as taken, by the rename itself too; one that it cannot open is
+// refused as denied, so that it is not read as a file system that ignores
+// case.
+::DWORD RefusalOfNewName(const wchar_t* to) {
+  if (!PathThroughFindsAnEntry(to)) return 0;
+  return ::GetFileAttributesW(to) != INVALID_FILE_ATTRIBUTES
+             ? ERROR_ALREADY_EXISTS
+             : ERROR_ACCESS_DENIED;
+}
+
+// Writes `name` in the case `map` gives it to `form`, `length` wide
+// characters and its end; false where the mapping changes the length.
+bool MapCase(const wchar_t* name, int length, ::DWORD map, wchar_t* form) {
+  if (::LCMapStringW(LOCALE_INVARIANT, map, name, length, form, length) !=
+      length) {
+    return false;
+  }
+  form[length] = L'\0';
+  return true;
+}
+
+// A case form of `name` that is neither the name itself nor, where another
+// form allows it, the name with A to Z lowered, the new name of a case
+// change: FUSE (fusefat, exfat-fuse) keeps Wine's lookup of a name for a
+// second, and on a file system that ignores case a lookup of the new name
+// made while the file still bears its old one would find the file, so that
+// its own step on to the new name, made at once, is refused as taken. The
+// capitals of the name where it holds a small letter, else its small
+// letters with its first capital from A to Z kept; the small letters alone
+// where only one letter has another case.
+bool BuildOtherCaseForm(const wchar_t* name, wchar_t* form) {
+  const auto length = static_cast<int>(std::wcslen(name));
+  if (!MapCase(name, length, LCMAP_UPPERCASE, form)) return false;
+  if (std::wcscmp(form, name) != 0) return true;
+  if (!MapCase(name, length, LCMAP_LOWERCASE, form)) return false;
+  const wchar_t* capital = name;
+  while (*capital != L'\0' && (*capital < L'A' || *capital > L'Z')) {
+    ++capital;
+  }
+  if (*capital == L'\0') return true;
+  wchar_t& kept = form[capital - name];
+  const wchar_t small = kept;
+  kept = *capital;
+  if (std::wcscmp(form, name) == 0) kept = small;
+  return true;
+}
+
+// Wine resolves a name that no entry bears exactly by ignoring case: once a
+// file has left its name, a step back to it lands on any entry that differs
+// from it only in case, a link that Win32 cannot open too. So before a file
+// leaves its name, that name in another case must find no such entry. Wine
+// answers it with the first entry of the directory that bears it in any
+// case, whichever form is asked that no entry that Win32 opens bears
+// exactly: where that is the file itself, an entry behind it stays unseen
+// (the README says so).
+bool OtherCaseFindsAnUnseenEntry(const wchar_t* from) {
+  const wchar_t* separator = std::wcsrchr(from, L'\\');
+  const wchar_t* name = separator != nullptr ? separator + 1 : from;
+  const auto directory_length = static_cast<std::size_t>(name - from);
+  FinalPath other;
+  std::wmemcpy(other, from, directory_length);
+  if (!BuildOtherCaseForm(name, other + directory_length)) {
+    return true;  // no other spelling to look up: taken, to be safe
+  }
+  if (std::wcscmp(other, from) == 0) return false;  // no other case at all
+  return RefusalOfNewName(other) == ERROR_ACCESS_DENIED;
 }
 
 // The file that a checked rename moved, held open where it went: its second
@@ -172,16 +273,25 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (EndsInDotOrBlank(existing_path) || EndsInDotOrBlank(new_path) ||
       // No Win32 name holds a wildcard or the default character: such a
       // path could only be read as a pattern.
-      code_page::HoldsWildcard(existing_path) ||
-      code_page::HoldsWildcard(new_path) ||
+      code_page::HoldsWildcard(existing_path +
+                               DeviceHeadLength(existing_path)) ||
+      code_page::HoldsWildcard(new_path + DeviceHeadLength(new_path)) ||
       !win32::ToWide(existing_path, from) || !win32::ToWide(new_path, to)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  if (g_held.file != INVALID_HANDLE_VALUE &&
-      std::wcscmp(from, g_held.at) == 0) {
-    return MoveHeldFile(to);
+  const bool held =
+      g_held.file != INVALID_HANDLE_VALUE && std::wcscmp(from, g_held.at) == 0;
+  ::DWORD refusal = RefusalOfNewName(to);
+  // A held file is under its temporary name, which no step comes back to.
+  if (refusal == 0 && !held && OtherCaseFindsAnUnseenEntry(from)) {
+    refusal = ERROR_ACCESS_DENIED;
   }
+  if (refusal != 0) {
+    ::SetLastError(refusal);
+    return 0;
+  }
+  if (held) return MoveHeldFile(to);
   LetGo();
   // Under Wine, a name that did not reach the program exactly would be
   // renamed to one that differs in more than A to Z. The held file's

@@ -70,12 +70,12 @@ bool NoWindowsName(const wchar_t* name) {
 // A name too long for the record is cut at a character and ends in the
 // default character: the line shows that it is not whole. Returns false
 // where it was cut.
-bool CopyName(const wchar_t* wide, char (&name)[MAX_PATH], bool* exact) {
-  *exact = win32::ToExactAnsi(wide, name, sizeof name);
-  if (*exact || name[0] != '\0') return true;
-  char whole[4 * sizeof name];  // up to four bytes a character, in UTF-8
-  win32::ToExactAnsi(wide, whole, sizeof whole);
-  code_page::CutName(whole, name, sizeof name, ::GetACP() == CP_UTF8);
+bool CopyName(const wchar_t* wide, char (&field)[MAX_PATH], bool* exact) {
+  *exact = win32::ToExactAnsi(wide, field, sizeof field);
+  if (*exact || field[0] != '\0') return true;
+  char name[4 * sizeof field];  // up to four bytes a character, in UTF-8
+  win32::ToExactAnsi(wide, name, sizeof name);
+  code_page::CutName(name, field, sizeof field, ::GetACP() == CP_UTF8);
   return false;
 }
 

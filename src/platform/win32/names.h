@@ -13,8 +13,7 @@
 
 #include "text/bounds.h"
 
-namespace platform {
-namespace win32 {
+namespace platform::win32 {
 
 // Wide paths as long as the ANSI path texts they come from: one wide
 // character for each byte at most.
@@ -29,7 +28,6 @@ bool ToWide(const char* text, WidePath& wide);
 // character in its place) or the text does not fit (`out` is empty).
 bool ToExactAnsi(const wchar_t* wide, char* out, std::size_t size);
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32
 
 #endif  // KESTRIN_PLATFORM_WIN32_NAMES_H_

@@ -43,6 +43,9 @@ namespace win32 {
 ::BOOL WINAPI EndOnceNoFileIsBetweenNames(::DWORD /*event*/) {
   ::InterlockedExchange(&g_event_came, 1);
   ::EnterCriticalSection(&g_between_names);
+  // ExitProcess does not return; cppcheck reads no Win32 header that says
+  // so (see scripts/lint).
+  // cppcheck-suppress missingReturn
   ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

@@ -5,8 +5,7 @@
 #ifndef KESTRIN_PLATFORM_WIN32_TERMINATION_H_
 #define KESTRIN_PLATFORM_WIN32_TERMINATION_H_
 
-namespace platform {
-namespace win32 {
+namespace platform::win32 {
 
 // Ctrl-C, Ctrl-Break and the console's close: waits while a file is between
 // two names, then ends the process with the status that Windows' own
@@ -15,7 +14,6 @@ namespace win32 {
 // step: what the wait takes is never given back.
 ::BOOL WINAPI EndOnceNoFileIsBetweenNames(::DWORD event);
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32
 
 #endif  // KESTRIN_PLATFORM_WIN32_TERMINATION_H_

@@ -10,8 +10,7 @@
 #include "platform/win32/names.h"
 #include "platform/win32/unix_names.h"
 
-namespace platform {
-namespace win32 {
+namespace platform::win32 {
 namespace {
 
 // Wine's own export of KERNEL32, absent on Windows: the Unix path of a
@@ -47,7 +46,7 @@ UnixFileName WineUnixFileName() {
 // character set is taken as inexact too: nothing is renamed that the
 // program cannot tell it names.
 bool ReachesItsNameExactly(const wchar_t* path) {
-  const UnixFileName unix_file_name = WineUnixFileName();
+  UnixFileName unix_file_name = WineUnixFileName();
   if (unix_file_name == nullptr) return true;
   char* unix_path = unix_file_name(path);
   if (unix_path == nullptr) return false;
@@ -64,5 +63,4 @@ bool ReachesItsNameExactly(const wchar_t* path) {
   return exact;
 }
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32

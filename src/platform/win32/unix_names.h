@@ -8,15 +8,13 @@
 #ifndef KESTRIN_PLATFORM_WIN32_UNIX_NAMES_H_
 #define KESTRIN_PLATFORM_WIN32_UNIX_NAMES_H_
 
-namespace platform {
-namespace win32 {
+namespace platform::win32 {
 
 // Whether the entry at the full path `path` bears, on disk, exactly the
 // name that its last component spells: under Wine, whether its Unix name is
 // that name in UTF-8. True on Windows, which has no Unix names.
 bool ReachesItsNameExactly(const wchar_t* path);
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32
 
 #endif  // KESTRIN_PLATFORM_WIN32_UNIX_NAMES_H_

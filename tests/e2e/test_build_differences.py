@@ -1,0 +1,70 @@
+"""The rows of the README's table of differences between the builds: what
+each build does, asserted on each. Both differ where Wine shows a Win32
+program a Linux entry that no Windows volume holds: a FIFO it lists as a
+plain file, a link that leads nowhere it does not list at all. (The FIFO
+and the dangling link beside other entries are rows of cases.py.)
+"""
+from dataclasses import dataclass
+
+import pytest
+
+import lines
+import tree
+
+
+@dataclass
+class Outcome:
+    status: int
+    lines: list
+    renamed: set
+
+
+@dataclass
+class Row:
+    id: str
+    entries: list
+    native: Outcome
+    wine: Outcome
+
+
+TEMPORARY_FIFO = b".kestrin-4242-pipe"
+TEMPORARY_LINK = b".kestrin-4242-gone"
+
+ROWS = [
+    # POSIX: a system file, passed over. Wine: a plain file that it cannot
+    # rename.
+    Row("socket", [("socket", b"SOCK"), ("file", b"FILE")],
+        Outcome(0, [], {b"FILE"}),
+        Outcome(1, [lines.not_renamed(b"SOCK")], {b"FILE"})),
+    # POSIX: a system file, passed over. Wine: a plain file, which its
+    # temporary name marks as one between two names.
+    Row("fifo-under-a-temporary-name",
+        [("fifo", TEMPORARY_FIFO), ("file", b"FILE")],
+        Outcome(0, [], {b"FILE"}),
+        Outcome(1, [lines.between_names(TEMPORARY_FIFO, b"pipe")],
+                {b"FILE"})),
+    # POSIX: a link is renamed as itself. Wine lists no link that it cannot
+    # follow.
+    Row("link-to-itself", [("link", b"SELF", b"SELF"), ("file", b"FILE")],
+        Outcome(0, [], {b"SELF", b"FILE"}), Outcome(0, [], {b"FILE"})),
+    Row("dangling-link-under-a-temporary-name",
+        [("link", TEMPORARY_LINK, b"nowhere"), ("file", b"FILE")],
+        Outcome(1, [lines.between_names(TEMPORARY_LINK, b"gone")], {b"FILE"}),
+        Outcome(0, [], {b"FILE"})),
+]
+
+
+@pytest.mark.parametrize("row", ROWS, ids=[r.id for r in ROWS])
+def test_each_build_as_the_readme_marks_it(kestrin, workdir, row):
+    expected = row.wine if kestrin.is_wine else row.native
+    tree.make(workdir, row.entries)
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run([b"*"], cwd=workdir)
+
+    assert kestrin.lines_of(err) == sorted(
+        line + kestrin.line_end for line in expected.lines)
+    assert out == b""
+    assert tree.snapshot(workdir) == tree.after_renames(before,
+                                                        expected.renamed)
+    assert status == expected.status
