@@ -245,3 +245,25 @@ def test_a_twin_that_holds_a_wildcard_leaves_one_rename_a_file(
     assert tree.snapshot(tmpfs_workdir) == tree.after_renames(before,
                                                               [b"B", b"C"])
     assert calls == 3  # the one refused, then one each
+
+
+@pytest.mark.parametrize("lang", ["C.UTF-8", "xx_XX.UNKNOWN"])
+def test_a_name_typed_in_another_case_is_not_taken_for_the_stored_one(
+        kestrin, shim, exfat_workdir, lang):
+    """On exFAT `Aé` finds the file `aé`. The search delivers the name that
+    the entry bears, which needs nothing, whether or not the locale's page
+    folds the bytes as the file system does: no rename is made."""
+    tree.make(exfat_workdir, [("file", "aé".encode())])
+    before = tree.snapshot(exfat_workdir)
+    env = dict(os.environ, LD_PRELOAD=shim, LANG=lang,
+               ASAN_OPTIONS="verify_asan_link_order=0")
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+    with tempfile.NamedTemporaryFile() as count:
+        env["KESTRIN_FAULT_COUNT_FILE"] = count.name
+        status, out, err = kestrin.run(["Aé".encode()], cwd=exfat_workdir,
+                                       env=env)
+        calls = int(open(count.name, "rb").read() or b"0")
+    assert (status, out, err) == (0, b"", b"")
+    assert tree.snapshot(exfat_workdir) == before
+    assert calls == 0

@@ -161,24 +161,59 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   return false;
 }
 
-// Whether `name` itself is an entry and no other entry can match it: it
-// holds no letter, or its other-case form (every letter that has another
-// case in the code page, in that case) finds nothing. Then the one
-// lookup answers for a directory of any size. A file system that ignores
-// case finds the other-case form too, and the directory is read.
+// `name` with each letter A to Z and a to z in the other case, in `other`.
+// Every file system that ignores case folds these letters, whatever it
+// does with others, so this form tells such a file system from one that
+// keeps case. `name` must be shorter than MAX_PATH bytes.
+enum class AsciiLetters { kNone, kFlipped };
+AsciiLetters FlipAsciiLetters(const char* name, char (&other)[MAX_PATH]) {
+  AsciiLetters found = AsciiLetters::kNone;
+  std::size_t i = 0;
+  while (name[i] != '\0') {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter && code_page::CharacterBytes(name + i) == 1) {
+      other[i++] = static_cast<char>(c ^ ('a' - 'A'));
+      found = AsciiLetters::kFlipped;
+      continue;
+    }
+    for (int byte = code_page::CharacterBytes(name + i); byte > 0;
+         --byte, ++i) {
+      other[i] = name[i];
+    }
+  }
+  other[i] = '\0';
+  return found;
+}
+
+bool HoldsByteBeyondAscii(const char* name) {
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Whether `name` itself is an entry of exactly that name, told by one
+// lookup. Where its A to Z flipped finds nothing, the file system keeps
+// case, and the lookup found the entry itself; where it holds no letter at
+// all, no other entry can match it. A name whose only letters may lie
+// beyond ASCII cannot tell: the file system may fold them otherwise than
+// the locale's page reads them (exFAT folds UTF-8 under a Latin-1 page),
+// and the directory is read.
 bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
   struct stat status;
   if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
-  // A name too long for its other-case form is answered by reading.
   char other[MAX_PATH];
-  const LetterFold::OtherCase other_case =
-      LetterFold::OfActiveCodePage().OtherCaseOf(name, other);
-  if (other_case == LetterFold::OtherCase::kTooLong) return false;
-  struct stat other_status;
-  if (other_case == LetterFold::OtherCase::kWritten &&
-      fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (std::strlen(name) >= sizeof other) return false;
+  if (FlipAsciiLetters(name, other) == AsciiLetters::kFlipped) {
+    struct stat other_status;
+    if (fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) ==
+        0) {
+      return false;
+    }
+  } else if (HoldsByteBeyondAscii(name)) {
     return false;
   }
   *type = status.st_mode & S_IFMT;
