@@ -31,7 +31,7 @@ import whole_run_marks as marks
 import whole_run_model as model
 from conftest import require
 
-DEFAULT_EXAMPLES = {False: 400, True: 120}
+DEFAULT_EXAMPLES = {False: 800, True: 300}
 WINE_CODECS = {"ja_JP.UTF-8": ("cp932", 932)}
 TOLERATED = collections.Counter()
 SKIPPED = collections.Counter()
@@ -186,7 +186,9 @@ def run_once(program, example, base):
         paths = examples.materialize(example, root)
         example.argument = examples.argument_bytes(example)
         page = program.page(example)
-        search = model.named_search(example, page, paths, program.wine)
+        codec = program.codec(example)[0] if program.wine else None
+        search = model.named_search(example, page, paths, program.wine,
+                                    codec)
         matched = {}
         if search is not None and search.kind in ("pattern", "exact"):
             matched = model.match_entries(example, search, page, program.wine)
@@ -202,7 +204,6 @@ def run_once(program, example, base):
             calls = int(open(count_file, "rb").read())
         relative = {f: os.path.relpath(paths[f], paths["R"])
                     for f in examples.FLOORS}
-        codec = program.codec(example)[0] if program.wine else None
         run = SimpleNamespace(
             example=example, search=search, matched=matched, page=page,
             before=before, after=after, status=status, out=out, err=err,

@@ -55,8 +55,10 @@ def _exists(example, floor, name):
     return any(entry == name for _, entry in _entries(example, floor))
 
 
-def named_search(example, page, paths, wine):
+def named_search(example, page, paths, wine, codec=None):
     arg = example.argument
+    if codec and not all(_carried(codec, text) for text in (arg, paths["C"])):
+        return Search("none")  # Win32 searches no path that it cannot carry
     if arg == b"":
         return Search("itself")
     parts = rules.split_components(page, arg)
@@ -131,6 +133,14 @@ def named_search(example, page, paths, wine):
         return UNKNOWN
     kind = "pattern" if wildcard else "exact"
     return _bounded(Search(kind, floor, pattern), paths, wine)
+
+
+def _carried(codec, text):
+    try:
+        text.decode("utf-8").encode(codec)
+        return True
+    except UnicodeError:
+        return False
 
 
 def _bounded(search, paths, wine):
