@@ -254,7 +254,7 @@ def check_run(run):
     if run.calls is not None and changed_floor:
         renames = [n for k, n in ex.made[changed_floor]
                    if matched.get(n) is not False and k in PLAIN_KINDS and
-                   run.needs(n)]
+                   tree.lower_ascii(n) != n]
         expect(run.calls <= len(renames), "renames made:", run.calls,
                "where one each for", len(renames), "files")
     return {key: (value[0], value[1]) for key, value in outcome.items()}

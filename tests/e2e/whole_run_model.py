@@ -144,6 +144,11 @@ def _carried(codec, text):
 
 
 def _bounded(search, paths, wine):
+    for path in (paths["C"], paths[search.floor]):
+        if b"\\" in path:
+            # Read byte by byte, a backslash in a directory's name: no
+            # path may name it, and the rules leave the search open.
+            return UNKNOWN
     if search.floor == "R":
         return Search("itself")  # the test's own directory, holding top
     if rules.holds_wildcard(0, paths[search.floor]):
