@@ -113,6 +113,18 @@ def test_file_systems_of_the_examples(file_systems):
                        f"directory instead: {reason}")
 
 
+class AnyCaseOf:
+    """The new names of a name that the page reads in more than one way:
+    any that differs from it only in the case of A to Z."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def __contains__(self, other):
+        return other != self.name and \
+            tree.lower_ascii(other) == tree.lower_ascii(self.name)
+
+
 class Program:
     """One build, with what its runs need: the environment for a locale,
     how its lines write names, and the code page that names reach."""
@@ -153,8 +165,7 @@ class Program:
 
             def native(name):
                 folded = rules.fold(page, name)
-                return {folded} if folded is not None else {
-                    tree.lower_ascii(name), name}
+                return {folded} if folded is not None else AnyCaseOf(name)
             return native
         codec, page = self.codec(example)
 

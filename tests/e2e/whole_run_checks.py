@@ -235,7 +235,8 @@ def check_run(run):
                    name, now)
         if (floor == changed_floor and matched.get(name) is True and
                 kind == "file" and rules.carried_name(name) is not None
-                and rules.TEMPORARY.match(name) and
+                and rules.TEMPORARY.match(name) and not (
+                    ex.wine and name[-1:] in (b".", b" ")) and
                 len(run.paths[floor]) + 1 + len(name) <= 259):
             expect(lined, "a file between two names, with no line:", name)
     expect((status == 1) == bool(lines), "status", status, "with lines",

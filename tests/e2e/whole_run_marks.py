@@ -159,8 +159,9 @@ def _lead_byte_before_no_second_byte(ctx):
 
 def _pairs_in_case(ctx, test):
     floor = _searched(ctx)
-    names = _names(ctx.example, floor) if floor else []
-    return any(a != b and test(a, b) for a in names for b in names)
+    return any(a != b and test(a, b)
+               for f in ([floor] if floor else FLOORS)
+               for a in _names(ctx.example, f) for b in _names(ctx.example, f))
 
 
 def _twin_a_to_z(ctx):
@@ -192,9 +193,9 @@ def _three_dots_near_the_bound(ctx):
 
 def _kinds_in_searched(ctx, kinds):
     floor = _searched(ctx)
-    kinds_made = [k for k, _ in ctx.example.made.get(floor, [])] if floor \
-        else [k for f in FLOORS for k, _ in ctx.example.made[f]]
-    return any(k in kinds for k in kinds_made)
+    floors = [floor] if floor else FLOORS  # a search left open: any
+    return any(k in kinds for f in floors
+               for k, _ in ctx.example.made.get(f, []))
 
 
 def _control_bytes(ctx):
@@ -250,6 +251,12 @@ def _exfat(ctx):
     return ctx.example.file_system == "exfat"
 
 
+def _temporary_name_ending_in_a_dot(ctx):
+    floors = [_searched(ctx)] if _searched(ctx) else FLOORS
+    return any(rules.TEMPORARY.match(n) and n[-1:] in (b".", b" ")
+               for f in floors for n in _names(ctx.example, f))
+
+
 KNOWN_FAULTS = [
     KnownFault("lead-byte-before-no-second-byte",
                "under a double-byte page, a lead byte before a byte that is "
@@ -282,6 +289,11 @@ KNOWN_FAULTS = [
                "`d../*` exits 255 natively, and under Wine renames the "
                "files in d (a difference that the README does not mark)",
                _directory_dots, wine=True),
+    KnownFault("temporary-name-ending-in-a-dot",
+               "a file of the temporary-name form whose name ends in a dot "
+               "is reported as between two names natively, passed over in "
+               "silence under Wine (a difference that the README does not "
+               "mark)", _temporary_name_ending_in_a_dot, wine=True),
     KnownFault("control-bytes-in-lines",
                "natively, a name's control bytes reach the terminal",
                _control_bytes, wine=False),
