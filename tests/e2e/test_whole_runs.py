@@ -257,7 +257,7 @@ def compare(wine_run, wine_outcome, native_run, native_outcome):
     if native_run.status != wine_run.status:
         whole = [m for m in marks.MARKS if m.applies(ctx, ("C", b"."),
                                                      ("kept", False))
-                 and m.name in ("code-page-cannot-carry",
+                 and m.name in ("code-page-cannot-carry", "wine-wildcards",
                                 "directory-in-another-case",
                                 "win32-paths-two-bytes-longer")]
         checks.expect(explained or whole, "status", native_run.status,
@@ -270,7 +270,11 @@ def settle(error, ctx, wine, what):
         return
     known = marks.known_faults_for(ctx, wine)
     if not known:
-        raise AssertionError(f"{what}: {error}")
+        listed = [k.name for k in marks.KNOWN_FAULTS
+                  if k.wine in (None, wine) and k.applies(ctx)]
+        raise AssertionError(f"{what}: {error}" + (
+            f" (known faults whose predicate holds here: {', '.join(listed)})"
+            if listed else ""))
     for fault in known:
         TOLERATED[fault.name] += 1
 

@@ -114,8 +114,13 @@ def floor_entries(draw, wine, pool):
     count = draw(st.integers(0, 7))
     for _ in range(count):
         how = draw(st.sampled_from(["new", "new", "pool", "twin", "lower",
-                                    "temporary", "long"]))
+                                    "temporary", "long", "wild"]))
         base = draw(names(wine))
+        if how == "wild" and not wine:  # a name that holds a wildcard
+            base = (base + draw(st.sampled_from([b"?", b"*"])))[-255:]
+            how = "pool"
+        elif how == "wild":
+            how = "new"
         if how == "pool" and pool:
             base = draw(st.sampled_from(pool))
         if how in ("twin", "lower", "temporary") and (pool or entries):

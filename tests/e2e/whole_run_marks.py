@@ -78,7 +78,7 @@ def _link_to_file(ctx, key, native):
 def _wine_wildcards(ctx, key, native):
     search = ctx.search
     return (search is not None and search.kind == "pattern" and
-            key[0] == search.floor and (
+            key[0] in (search.floor, "C") and (
                 b"?" in search.pattern or b".." in search.pattern or
                 search.pattern.endswith(b".")))
 

@@ -79,14 +79,14 @@ def named_search(example, page, paths, wine, codec=None):
                 return UNKNOWN
             path.pop()
             continue
-        if rules.holds_wildcard(page, part):
-            return Search("none")
         path.append(part)
     floor = path[0]
     for part in path[1:]:
         if part in PARENT:  # a floor of the tree
             floor = part
             continue
+        if rules.holds_wildcard(page, part):
+            return Search("none")
         stripped = part
         if part.endswith(b".") and not part.endswith(b".."):
             if _exists(example, floor, part):
