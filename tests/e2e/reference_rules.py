@@ -95,12 +95,6 @@ def fold(page, text):
     return b"".join(tree.lower_ascii(c) if len(c) == 1 else c for c in chars)
 
 
-def holds_capital(page, text):
-    """Whether the rename changes the name: it lowers every byte A to Z,
-    second bytes too (Part 2.2)."""
-    return tree.lower_ascii(text) != text
-
-
 # The matcher. Each character becomes one code point, so that a regular
 # expression reads characters: bytes stand for themselves, pairs above.
 def _code_points(chars):

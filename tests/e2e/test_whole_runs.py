@@ -247,7 +247,7 @@ def compare(wine_run, wine_outcome, native_run, native_outcome):
                                                                    native)]
         for mark in applying:
             if mark.wine is not None:
-                checks.expect(wine == mark.wine(native), "the mark",
+                checks.expect(wine in mark.wine(native), "the mark",
                               mark.name, "no longer holds for", key, native,
                               wine)
         if native != wine:

@@ -172,7 +172,12 @@ FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
 @st.composite
 def examples(draw, wine):
     pool = []
-    floor_names = {"P": TOP, "C": draw(short_names(wine)),
+    # Wine cannot enter a current directory whose name ends in a dot or a
+    # blank: it starts the program in the Windows directory instead.
+    cwd = short_names(wine)
+    if wine:
+        cwd = cwd.filter(lambda n: n[-1:] not in (b".", b" "))
+    floor_names = {"P": TOP, "C": draw(cwd),
                    "S": draw(short_names(wine))}
     pads = {}
     if draw(st.integers(0, 9)) == 0:  # a directory part near its bound
@@ -212,7 +217,7 @@ def _make_entry(path, entry, number, siblings):
         if kind == "self-link":
             target = name
         elif kind == "dangling":
-            target = b"nowhere-" + str(entry.target).encode()
+            target = b"nowhere-" + str(number).encode()
         else:
             wanted = "dir" if kind == "link-dir" else "file"
             targets = [s for s in siblings if s[0] == wanted]

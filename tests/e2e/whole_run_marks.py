@@ -50,7 +50,7 @@ class Mark:
     name: str
     readme: str  # the README's words for it
     applies: object  # (ctx, (floor, name), native outcome) -> bool
-    wine: object = None  # native outcome -> Wine's; None: either way
+    wine: object = None  # native outcome -> Wine's outcomes; None: any
 
 
 def _ends_in_dot_or_blank(ctx, key, native):
@@ -104,7 +104,7 @@ MARKS = [
     Mark("ends-in-a-dot-or-a-blank",
          "an entry whose name ends in a dot or a blank ... the Win32 build "
          "reports it and renames nothing. The POSIX build renames it.",
-         _ends_in_dot_or_blank, lambda native: ("kept", True)),
+         _ends_in_dot_or_blank, lambda native: {("kept", True)}),
     Mark("code-page-cannot-carry",
          "Each character that the code page cannot carry shows as `?` ... "
          "such a file is not renamed ... and gets its line; an argument, or "
@@ -112,11 +112,13 @@ MARKS = [
          "searched", _cannot_carry, None),
     Mark("beside-a-twin-under-wine",
          "Under Wine ... a file beside a twin ... keeps its name and gets "
-         "its line", _beside_twin, lambda native: ("kept", True)),
+         "its line", _beside_twin, lambda native: {("kept", True)}),
     Mark("link-to-a-file-under-wine",
          "Under Wine a rename of a symbolic link to a file moves the file "
          "that it leads to ... such a link is reported, not renamed",
-         _link_to_file, lambda native: ("kept", True)),
+         # Its line, unless the file that it leads to was renamed first:
+         # then the link dangles, and Wine lists no dangling link.
+         _link_to_file, lambda native: {("kept", True), ("kept", False)}),
     Mark("wine-wildcards",
          "Wine 8 differs from Windows ...: its `*..*` and `*.` match every "
          "name, and its `?` takes exactly one character, a dot too",

@@ -4,7 +4,6 @@ Where the rules leave the answer open, the answer is None."""
 from dataclasses import dataclass, field
 
 import reference_rules as rules
-from whole_run_examples import FLOORS
 
 PARENT = {"S": "C", "C": "P", "P": "R"}
 CHILD = {"R": "P", "P": "C", "C": "S"}
@@ -199,6 +198,3 @@ def is_short_name(name):
     return (0 < len(base) <= 8 and len(extension) <= 3 and b"." not in
             extension and all(c not in b' +,;=[]"*?<>|\\/:' for c in name))
 
-
-def directory_floors():
-    return FLOORS
