@@ -174,9 +174,14 @@ def examples(draw, wine):
     pool = []
     # Wine cannot enter a current directory whose name ends in a dot or a
     # blank: it starts the program in the Windows directory instead.
+    # A locale that Wine does not know maps names lossily: there its current
+    # directory is ASCII, so that Wine finds it.
+    locale = draw(st.sampled_from(
+        WINE_LOCALES if wine else sorted(NATIVE_LOCALES)))
     cwd = short_names(wine)
     if wine:
-        cwd = cwd.filter(lambda n: n[-1:] not in (b".", b" "))
+        cwd = cwd.filter(lambda n: n[-1:] not in (b".", b" ") and (
+            n.isascii() or locale in ("C.UTF-8", "ja_JP.UTF-8")))
     floor_names = {"P": TOP, "C": draw(cwd),
                    "S": draw(short_names(wine))}
     pads = {}
@@ -186,8 +191,6 @@ def examples(draw, wine):
     fault = () if wine else draw(st.sampled_from(FAULTS))
     if fault and fault[0] in ("lost", "EIO"):
         fault = fault + (draw(st.integers(1, 4)),)
-    locale = draw(st.sampled_from(
-        WINE_LOCALES if wine else sorted(NATIVE_LOCALES)))
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
     return Example(locale, file_system, fault, floor_names, pads, entries,

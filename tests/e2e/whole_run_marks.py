@@ -76,11 +76,11 @@ def _link_to_file(ctx, key, native):
 
 
 def _wine_wildcards(ctx, key, native):
-    search = ctx.search
-    return (search is not None and search.kind == "pattern" and
-            key[0] in (search.floor, "C") and (
-                b"?" in search.pattern or b".." in search.pattern or
-                search.pattern.endswith(b".")))
+    """Read from the argument's last component, so that it holds where the
+    model leaves the search open too."""
+    last = ctx.example.argument.replace(b"\\", b"/").rpartition(b"/")[2]
+    return (b"?" in last or b"*" in last) and (
+        b"?" in last or b".." in last or last.rstrip(b" ").endswith(b"."))
 
 
 def _short_name(ctx, key, native):
