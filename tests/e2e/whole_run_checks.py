@@ -173,13 +173,13 @@ def check_run(run):
         where = states(before_floors[floor], after_floors[floor])
         for name, now in where.items():
             outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
-                                      False, now]
+                                      False, now, set()]
     if changed_floor:
         before_d, after_d = before_floors[changed_floor], after_floors[changed_floor]
         borne = {n for names in states(before_d, after_d).values() for n in names}
         expect(set(after_d) <= borne, "names of no entry before:",
                sorted(set(after_d) - borne))
-    for (floor, name), (state, _, now) in outcome.items():
+    for (floor, name), (state, _, now, _) in outcome.items():
         kind = before_floors[floor][name][0]
         expect(state in ("kept", "lowered", "temporary", "both"),
                "an entry lost or under another name:", name, now)
@@ -198,6 +198,7 @@ def check_run(run):
         expect(entry is not None, "a line names no entry:", line)
         record = outcome[(floor, entry)]
         record[1] = True
+        record[3].add(form)
         state, now = record[0], record[2]
         if form == "unable":
             expect(state != "lowered", "a line for a file renamed:", line)
@@ -213,11 +214,14 @@ def check_run(run):
             expect(state == "kept" and (len(groups) == 1 or (
                 carried is not None and run.names.names(groups[1], carried))),
                 "the line is not true:", line)
-    for (floor, name), (state, lined, now) in outcome.items():
-        record = outcome[(floor, name)]
-        lined = record[1]
-        if state in ("temporary", "both"):
-            expect(lined, "no line says where the file is:", name, now)
+    for (floor, name), (state, lined, now, forms) in outcome.items():
+        # Under both names, or under a temporary one: a line says where.
+        if state == "both":
+            expect("both" in forms, "no line says where the file is:", name,
+                   now)
+        if state == "temporary":
+            expect(forms & {"moved", "between"},
+                   "no line says where the file is:", name, now)
         kind = _kind(ex, floor, name)
         wanted = (floor == changed_floor and matched.get(name) is True and
                   kind in PLAIN_KINDS and run.needs(name)

@@ -150,7 +150,10 @@ def _lead_byte_before_no_second_byte(ctx):
     page = ctx.page
     if page not in rules.PAGES:
         return False
-    for text in _every_name(ctx.example) + [ctx.example.argument]:
+    floor = _searched(ctx)
+    names = _names(ctx.example, floor) if floor else _every_name(ctx.example)
+    for text in names + [ctx.example.names["C"], ctx.example.names["S"],
+                         ctx.example.argument]:
         for i, byte in enumerate(text):
             if rules.is_lead(page, byte) and (
                     i + 1 == len(text) or
