@@ -10,7 +10,9 @@ The budget: KESTRIN_PROPERTY_EXAMPLES examples (a default for each build),
 or fewer where KESTRIN_PROPERTY_SECONDS runs out first; the seed is
 Hypothesis' own --hypothesis-seed. A failing example prints shrunk, with
 the blob that replays it. Known faults of today's program pass, each by
-its predicate (KNOWN_FAULTS); KESTRIN_PROPERTY_KNOWN_FAULTS=off lets none.
+its predicate (KNOWN_FAULTS); KESTRIN_PROPERTY_KNOWN_FAULTS=off lets none,
+KESTRIN_PROPERTY_UNMARK=name,... lets those named no longer pass, and
+KESTRIN_PROPERTY_SHRINK=off reports a failing example unshrunk.
 """
 import collections
 import os
@@ -21,7 +23,7 @@ import time
 from types import SimpleNamespace
 
 import pytest
-from hypothesis import HealthCheck, given, settings
+from hypothesis import HealthCheck, Phase, given, settings
 
 import reference_rules as rules
 import tree
@@ -291,8 +293,12 @@ def report():
 
 
 def property_settings(wine):
+    # KESTRIN_PROPERTY_SHRINK=off reports the first failing example as it
+    # was drawn: to measure how soon a fault is found.
+    phases = [p for p in Phase if p != Phase.shrink or os.environ.get(
+        "KESTRIN_PROPERTY_SHRINK", "") != "off"]
     return settings(max_examples=budget(wine), deadline=None, database=None,
-                    print_blob=True,
+                    print_blob=True, phases=phases,
                     suppress_health_check=list(HealthCheck))
 
 
