@@ -152,7 +152,11 @@ def _matches_one_form(page, pattern, name):
 
 
 def matches(page, pattern, name):
-    """True, False or None for a pattern that holds a wildcard."""
+    """True, False or None for a pattern that holds a wildcard. Python's
+    regular expressions backtrack: a pattern of many stars against a long
+    name could take hours, so such a pair is left open."""
+    if pattern.count(b"*") > 3 and len(name) > 40:
+        return None
     answers = {_matches_one_form(page, form, name)
                for form in _trailing_forms(pattern)}
     return answers.pop() if len(answers) == 1 else None
