@@ -2,18 +2,34 @@
 set(KESTRIN_PYTEST ${KESTRIN_PYTHON} -m pytest -q -p no:cacheprovider
     --rootdir=${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 set(e2e ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+# The property test of whole runs has an entry of its own, with a fixed seed
+# and a bounded count of examples (KESTRIN_PROPERTY_EXAMPLES, by hand, for a
+# soak; see tests/e2e/test_whole_runs.py).
+set(KESTRIN_PROPERTY_SEED 20261225)
+set(whole_runs ${KESTRIN_PYTEST} ${e2e}/test_whole_runs.py
+    --hypothesis-seed=${KESTRIN_PROPERTY_SEED})
 
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME end_to_end
-    COMMAND ${KESTRIN_PYTEST} ${e2e}
+    COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_whole_runs.py
             --kestrin $<TARGET_FILE:kestrin>
             --emulator ${CMAKE_CROSSCOMPILING_EMULATOR}
             --console-helper $<TARGET_FILE:kestrin_console_helper>)
   kestrin_under_wine(end_to_end)
+  # Each example runs natively too, to compare: the native build's program.
+  set(KESTRIN_NATIVE_PROGRAM ${PROJECT_SOURCE_DIR}/build/native/kestrin
+      CACHE FILEPATH "The native kestrin that the Wine runs are compared with")
+  add_test(NAME whole_runs
+    COMMAND ${whole_runs} --kestrin $<TARGET_FILE:kestrin>
+            --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  kestrin_under_wine(whole_runs)
+  set_property(TEST whole_runs APPEND PROPERTY ENVIRONMENT
+    "KESTRIN_NATIVE_PROGRAM=${KESTRIN_NATIVE_PROGRAM}")
 else()
   add_test(NAME end_to_end
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
             --ignore=${e2e}/test_fault_table.py
+            --ignore=${e2e}/test_whole_runs.py
             --kestrin $<TARGET_FILE:kestrin>)
   # Faults at every rename call of a small run, through a preloaded library
   # that is built for this test alone. Wine cannot preload one.
@@ -26,6 +42,11 @@ else()
             --kestrin $<TARGET_FILE:kestrin>)
   set_tests_properties(fault_table PROPERTIES
     ENVIRONMENT KESTRIN_FAULT_SHIM=$<TARGET_FILE:kestrin_fault_shim>)
+  add_test(NAME whole_runs COMMAND ${whole_runs} --kestrin $<TARGET_FILE:kestrin>)
+  # The sanitizers' build runs fewer: each of its runs costs more.
+  set(whole_run_examples $<IF:$<BOOL:${KESTRIN_SANITIZE}>,200,800>)
+  set_tests_properties(whole_runs PROPERTIES ENVIRONMENT
+    "KESTRIN_FAULT_SHIM=$<TARGET_FILE:kestrin_fault_shim>;KESTRIN_PROPERTY_EXAMPLES=${whole_run_examples}")
 endif()
 
 # Once more under valgrind memcheck: every test program, and kestrin in every
@@ -41,5 +62,6 @@ if(KESTRIN_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KESTRIN_SANITIZE)
   add_test(NAME end_to_end_memcheck
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
             --ignore=${e2e}/test_fault_table.py
+            --ignore=${e2e}/test_whole_runs.py
             --kestrin $<TARGET_FILE:kestrin> "--wrapper=${memcheck_line}")
 endif()

@@ -1,0 +1,173 @@
+"""The rules of the README in words, read a second time in Python for the
+property test of whole runs: how a code page steps through a name, which
+names a pattern matches, and what an argument names.
+
+Written from the rules alone, not from the program: the matcher is the
+regular expression of tests/posix/wildcard_test.cc (RuleAsRegex), put over
+characters instead of bytes. A question that the rules leave open, or that
+the builds answer in two ways on purpose, is answered None ("not known"),
+and a check then asks nothing of that entry.
+"""
+import re
+
+import tree
+
+# Lead-byte ranges (Part 2.1) and the second bytes that each page pairs with
+# them. A lead byte forms a character with the next byte only where that
+# byte is a second byte of the page: `/`, `.` and the zero end never are.
+PAGES = {
+    932: ([(0x81, 0x9F), (0xE0, 0xFC)], [(0x40, 0x7E), (0x80, 0xFC)]),
+    936: ([(0x81, 0xFE)], [(0x30, 0x39), (0x40, 0x7E), (0x80, 0xFE)]),
+    949: ([(0x81, 0xFE)], [(0x41, 0x5A), (0x61, 0x7A), (0x81, 0xFE)]),
+    950: ([(0x81, 0xFE)], [(0x40, 0x7E), (0xA1, 0xFE)]),
+    1361: ([(0x81, 0xD3), (0xD8, 0xDE), (0xE0, 0xF9)],
+           [(0x31, 0x7E), (0x81, 0xFE)]),
+}
+# Second bytes whose reading a page's tables could put either way (Big5's
+# 0x80 to 0xA0, the digits that GB18030 pairs, Johab's low symbols): a name
+# that holds one after a lead byte is read in no single way.
+UNSURE_SECOND = {
+    936: [(0x30, 0x39)],
+    950: [(0x80, 0xA0)],
+    1361: [(0x31, 0x40), (0x7F, 0x90)],
+}
+
+# The locale names of the native build and the code page each gives.
+NATIVE_LOCALES = {
+    "ja_JP.SJIS": 932, "zh_CN.GBK": 936, "ko_KR.UHC": 949,
+    "zh_TW.BIG5": 950, "ko_KR.JOHAB": 1361, "C.UTF-8": 65001,
+    "xx_XX.UNKNOWN": 1252,
+}
+
+
+def _within(byte, ranges):
+    return any(first <= byte <= last for first, last in ranges)
+
+
+def is_lead(page, byte):
+    return page in PAGES and _within(byte, PAGES[page][0])
+
+
+def characters(page, text):
+    """The characters of `text` as byte strings, or None where one of them
+    could be read in two ways."""
+    result = []
+    i = 0
+    while i < len(text):
+        byte = text[i]
+        if is_lead(page, byte) and i + 1 < len(text):
+            second = text[i + 1]
+            if _within(second, UNSURE_SECOND.get(page, [])):
+                return None
+            if _within(second, PAGES[page][1]):
+                result.append(text[i:i + 2])
+                i += 2
+                continue
+        result.append(text[i:i + 1])
+        i += 1
+    return result
+
+
+def split_components(page, text):
+    """`text` cut at each `/` and `\\` that is a character of its own."""
+    chars = characters(page, text)
+    if chars is None:
+        return None
+    parts = [b""]
+    for c in chars:
+        if c in (b"/", b"\\"):
+            parts.append(b"")
+        else:
+            parts[-1] += c
+    return parts
+
+
+def holds_wildcard(page, text):
+    chars = characters(page, text)
+    return None if chars is None else any(c in (b"*", b"?") for c in chars)
+
+
+def fold(page, text):
+    """A to Z lowered where each is a character of its own."""
+    chars = characters(page, text)
+    if chars is None:
+        return None
+    return b"".join(tree.lower_ascii(c) if len(c) == 1 else c for c in chars)
+
+
+# The matcher. Each character becomes one code point, so that a regular
+# expression reads characters: bytes stand for themselves, pairs above.
+def _code_points(chars):
+    return "".join(chr(c[0]) if len(c) == 1 else chr(0x10000 + c[0] * 256 +
+                                                      c[1]) for c in chars)
+
+
+def _rule_as_regex(pattern):
+    rule = ""
+    for i, c in enumerate(pattern):
+        following = pattern[i + 1] if i + 1 < len(pattern) else ""
+        if c == "*":
+            rule += r"(?:[^.]|\.(?=.*\.))*" if following == "." else "(?s:.)*"
+        elif c == "?":
+            rule += r"(?:[^.]|(?=\.|$))"
+        elif c == "." and following in ("", "?", "*"):
+            rule += r"(?:\.|$)"
+        elif "a" <= c <= "z" or "A" <= c <= "Z":
+            rule += "[" + c.lower() + c.upper() + "]"
+        else:
+            rule += re.escape(c)
+    return rule
+
+
+def _trailing_forms(pattern):
+    """Blanks that end a pattern are ignored. What a last run of dots and
+    blanks does beyond that, Windows and the README read in ways that are
+    not yet one: each reading, so that the matcher answers only where they
+    agree."""
+    forms = {pattern.rstrip(b" ")}
+    run = len(pattern) - len(pattern.rstrip(b". "))
+    if run:
+        stem = pattern[:len(pattern) - run]
+        forms.add(stem + b"." if pattern.endswith(b".") else stem)
+    return forms
+
+
+def _matches_one_form(page, pattern, name):
+    pchars, nchars = characters(page, pattern), characters(page, name)
+    if pchars is None or nchars is None:
+        return None
+    regex = _rule_as_regex(_code_points(pchars))
+    strict = re.fullmatch(regex, _code_points(nchars)) is not None
+    # Windows folds letters beyond A to Z too: any two characters beyond
+    # ASCII of one length might be one letter in two cases.
+    loose_p = _code_points(pchars)
+    loose_n = _code_points(nchars)
+    loose_regex = re.sub(r"[\x80-\xff]", "[\x80-\xff]",
+                         re.sub(r"[\U00010000-\U0010ffff]",
+                                "[\U00010000-\U0010ffff]", regex))
+    if loose_p.isascii():
+        return strict
+    loose = re.fullmatch(loose_regex, loose_n) is not None
+    return strict if strict == loose else None
+
+
+def matches(page, pattern, name):
+    """True, False or None for a pattern that holds a wildcard. Python's
+    regular expressions backtrack: a pattern of many stars against a long
+    name could take hours, so such a pair is left open."""
+    if pattern.count(b"*") > 3 and len(name) > 40:
+        return None
+    answers = {_matches_one_form(page, form, name)
+               for form in _trailing_forms(pattern)}
+    return answers.pop() if len(answers) == 1 else None
+
+
+TEMPORARY = re.compile(rb"\.kestrin-[0-9]+(-.+|\.[0-9]+)\Z", re.S)
+
+
+def carried_name(temporary):
+    """The name that a temporary name says its file belongs under."""
+    found = TEMPORARY.match(temporary)
+    if not found or not found.group(1).startswith(b"-"):
+        return None
+    return found.group(1)[1:]

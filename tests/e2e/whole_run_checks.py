@@ -1,0 +1,282 @@
+"""The promises that every whole run keeps, checked against the tree as it
+was, the tree as it is, the lines and the status."""
+import os
+import re
+import stat
+
+import reference_rules as rules
+import tree
+from whole_run_examples import FLOORS
+
+PLAIN_KINDS = ("file", "link-file", "dangling", "self-link")
+LINE_FORMS = [
+    ("both", re.compile(rb"(.+) is now named (.+) and (.+)\.\Z", re.S)),
+    ("moved", re.compile(rb"(.+) is now named (.+)\.\Z", re.S)),
+    ("between", re.compile(
+        rb"(.+) is a file between two names; it belongs under (.+)\.\Z",
+        re.S)),
+    ("between", re.compile(rb"(.+) is a file between two names\.\Z", re.S)),
+    ("unable", re.compile(rb"Unable to lowercase (.+)\.\Z", re.S)),
+]
+
+
+class Broken(AssertionError):
+    """A promise that a run did not keep."""
+
+
+def expect(condition, *why):
+    if not condition:
+        raise Broken(" ".join(str(w) for w in why))
+
+
+def identity(path):
+    """What an entry is, whatever its name: a file's contents, a link's
+    target, a FIFO's inode, a directory's inode."""
+    mode = os.lstat(path)
+    if stat.S_ISLNK(mode.st_mode):
+        return ("link", os.readlink(path))
+    if stat.S_ISREG(mode.st_mode):
+        with open(path, "rb") as f:
+            return ("file", f.read())
+    kind = "dir" if stat.S_ISDIR(mode.st_mode) else "other"
+    return (kind, mode.st_ino)
+
+
+def snapshot(paths):
+    """floor: {name: identity} for the three floors, and the whole tree."""
+    floors = {}
+    for floor in FLOORS:
+        directory = paths[floor]
+        floors[floor] = {name: identity(os.path.join(directory, name))
+                         for name in os.listdir(directory)}
+    return floors, tree.snapshot(paths["R"])
+
+
+def parse_lines(err, line_end):
+    out = []
+    for line in err.split(line_end):
+        if not line:
+            continue
+        for form, regex in LINE_FORMS:
+            found = regex.match(line)
+            if found:
+                out.append((form, found.groups(), line))
+                break
+        else:
+            raise Broken("a line of no known form:", line)
+    expect(err == b"" or err.endswith(line_end), "stderr ends mid-line:", err)
+    return out
+
+
+def controls(line, utf8):
+    bad = [b for b in line if b < 0x20 or b == 0x7F]
+    if utf8:
+        bad += re.findall(rb"\xc2[\x80-\x9f]", line)
+    return bad
+
+
+class Names:
+    """How a line may write an entry's name: as it is; natively with its
+    control bytes escaped; under Wine in the ANSI code page, `?` for a
+    character that the page cannot carry."""
+
+    def __init__(self, wine_codec=None):
+        self.codec = wine_codec
+
+    def names(self, written, name):
+        if self.codec:
+            try:
+                text = written.decode(self.codec)
+                wanted = name.decode("utf-8")
+            except UnicodeDecodeError:
+                return False
+            if text == wanted:
+                return True
+            if len(text) != len(wanted):
+                return False
+            return all(a == b or a == "?" for a, b in zip(text, wanted))
+        if written == name:
+            return True
+        if not controls(name, True) and b"\\" not in name:
+            return False
+        regex = b""
+        for b in name:
+            one = bytes([b])
+            if b < 0x20 or b == 0x7F or b >= 0x80:
+                regex += (rb"(?:\\[0-7]{1,3}|\\[abtnvfre]|\\x[0-9a-fA-F]{2}|"
+                          rb"\?|\^.|" + re.escape(one) + rb")")
+            elif one == b"\\":
+                regex += rb"\\\\?"
+            else:
+                regex += re.escape(one)
+        return re.fullmatch(regex, written, re.S) is not None
+
+
+def states(before, after):
+    """Each entry of a directory before: the names that bear it now."""
+    where = {}
+    for name, ident in before.items():
+        where[name] = sorted(n for n, i in after.items() if i == ident)
+    return where
+
+
+def state_of(name, names_now, new_names):
+    if names_now == [name]:
+        return "kept"
+    if len(names_now) == 1 and names_now[0] in new_names:
+        return "lowered"
+    if len(names_now) == 1 and rules.TEMPORARY.match(names_now[0]):
+        return "temporary"
+    if len(names_now) == 2:
+        return "both"
+    return "lost" if not names_now else "moved"
+
+
+def check_run(run):
+    """`run` holds example, search, matched, page, before, after, status,
+    err, line_end, names, calls. Returns entry: (state, lined) per floor."""
+    ex, search = run.example, run.search
+    before_floors, before_all = run.before
+    after_floors, after_all = run.after
+    status = run.status
+    expect(status in (0, 1, 255), "status", status)
+    lines = parse_lines(run.err, run.line_end)
+    utf8 = ex.locale.upper().replace("-", "").endswith("UTF8")
+    for _, _, line in lines:
+        expect(not controls(line, utf8 and not ex.wine),
+               "a control byte in a line:", line)
+    expect(run.out == b"", "standard output:", run.out)
+    changed_floor = search.floor if search and search.kind in (
+        "pattern", "exact") else None
+    if search is None:
+        # The directory is not known: at most one floor changes.
+        changed = [f for f in FLOORS if before_floors[f] != after_floors[f]]
+        expect(len(changed) <= 1, "more than one directory changed:", changed)
+        changed_floor = changed[0] if changed else None
+    # Nothing outside the named directory changed.
+    for floor in FLOORS:
+        if floor != changed_floor:
+            expect(before_floors[floor] == after_floors[floor],
+                   "a directory not named changed:", floor,
+                   sorted(set(before_floors[floor].items()) ^
+                          set(after_floors[floor].items())))
+    inside = (lambda rel: os.path.dirname(rel) == run.relative[changed_floor]
+              ) if changed_floor else (lambda rel: False)
+    for rel, entry in before_all.items():
+        if not inside(rel):
+            expect(after_all.get(rel) == entry, "changed outside:", rel)
+    for rel in after_all:
+        expect(rel in before_all or inside(rel), "made outside:", rel)
+
+    outcome = {}
+    for floor in FLOORS:
+        where = states(before_floors[floor], after_floors[floor])
+        for name, now in where.items():
+            outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
+                                      False, now, set()]
+    if changed_floor:
+        before_d, after_d = before_floors[changed_floor], after_floors[changed_floor]
+        borne = {n for names in states(before_d, after_d).values() for n in names}
+        expect(set(after_d) <= borne, "names of no entry before:",
+               sorted(set(after_d) - borne))
+    for (floor, name), (state, _, now, _) in outcome.items():
+        kind = before_floors[floor][name][0]
+        expect(state in ("kept", "lowered", "temporary", "both"),
+               "an entry lost or under another name:", name, now)
+        if state != "kept":
+            expect(kind in ("file", "link"), "a", kind, "renamed:", name, now)
+
+    matched = run.matched
+    broken_off = False
+    for form, groups, line in lines:
+        floor, entry = _named(run, changed_floor if changed_floor or search
+                              else None, groups[0])
+        if entry is None and form == "unable" and (b"/" in groups[0] or
+                                                   b"\\" in groups[0]):
+            broken_off = True  # the line of a scan that broke off
+            continue
+        expect(entry is not None, "a line names no entry:", line)
+        record = outcome[(floor, entry)]
+        record[1] = True
+        record[3].add(form)
+        state, now = record[0], record[2]
+        if form == "unable":
+            expect(state != "lowered", "a line for a file renamed:", line)
+        elif form == "moved":
+            expect(len(now) == 1 and run.names.names(groups[1], now[0])
+                   and state != "kept", "the line is not true:", line, now)
+        elif form == "both":
+            expect(len(now) == 2 and sorted(
+                any(run.names.names(g, n) for n in now) for g in groups[1:])
+                == [True, True], "the line is not true:", line, now)
+        else:
+            carried = rules.carried_name(entry)
+            expect(state == "kept" and (len(groups) == 1 or (
+                carried is not None and run.names.names(groups[1], carried))),
+                "the line is not true:", line)
+    for (floor, name), (state, lined, now, forms) in outcome.items():
+        # Under both names, or under a temporary one: a line says where.
+        if state == "both":
+            expect("both" in forms, "no line says where the file is:", name,
+                   now)
+        if state == "temporary":
+            expect(forms & {"moved", "between"},
+                   "no line says where the file is:", name, now)
+        kind = _kind(ex, floor, name)
+        wanted = (floor == changed_floor and matched.get(name) is True and
+                  kind in PLAIN_KINDS and run.needs(name)
+                  and not name.startswith(b"."))
+        not_begun = status == 255 and search is not None and \
+            search.may_not_begin
+        if wanted and state != "lowered" and not not_begun:
+            expect(lined or broken_off, "a file not renamed, with no line:",
+                   name, state)
+        if status == 0 and wanted:
+            expect(state == "lowered", "status 0, but not renamed:", name)
+        if (floor == changed_floor and matched.get(name) is False and
+                kind != "dir"):
+            expect(state == "kept", "a file that does not match changed:",
+                   name, now)
+        if (floor == changed_floor and matched.get(name) is True and
+                kind == "file" and rules.carried_name(name) is not None
+                and rules.TEMPORARY.match(name) and not (
+                    ex.wine and name[-1:] in (b".", b" ")) and
+                len(run.paths[floor]) + 1 + len(name) <= 259):
+            expect(lined, "a file between two names, with no line:", name)
+    expect((status == 1) == bool(lines), "status", status, "with lines",
+           [line for _, _, line in lines])
+    if status == 255:
+        expect(before_all == after_all, "status 255, but the tree changed")
+        found = [n for n, m in matched.items() if m is True]
+        expect(search is None or search.kind == "none" or search.may_not_begin
+               or not found, "status 255, but the search finds", found)
+    if search and search.kind == "none":
+        expect(status == 255 and before_all == after_all,
+               "a search that cannot begin gave", status)
+    if search and search.kind == "itself":
+        expect(before_all == after_all and not lines,
+               "an argument that names a directory itself changed the tree")
+    if run.calls is not None and changed_floor:
+        renames = [n for k, n in ex.made[changed_floor]
+                   if matched.get(n) is not False and k in PLAIN_KINDS and
+                   tree.lower_ascii(n) != n]
+        expect(run.calls <= len(renames), "renames made:", run.calls,
+               "where one each for", len(renames), "files")
+    return {key: (value[0], value[1]) for key, value in outcome.items()}
+
+
+def _kind(example, floor, name):
+    for kind, made in example.made[floor]:
+        if made == name:
+            return kind
+    return "dir"
+
+
+def _named(run, floor, written):
+    """The floor and the entry that a line names: in the directory that
+    changed, or where that is not known, in any."""
+    for where in ([floor] if floor else ["C", "S", "P"]):
+        for name in run.before[0][where]:
+            if run.names.names(written, name):
+                return where, name
+    return None, None

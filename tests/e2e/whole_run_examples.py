@@ -1,0 +1,331 @@
+"""The examples of the property test of whole runs: a directory tree of
+three floors, `top`, the current directory in it, a subdirectory in that,
+each holding generated entries; one argument; a locale, a file system and,
+natively, a fault. Drawn by Hypothesis, made on disk by `materialize`.
+"""
+import functools
+import os
+import stat
+from dataclasses import dataclass, field
+
+from hypothesis import strategies as st
+
+from reference_rules import NATIVE_LOCALES
+
+FLOORS = ("P", "C", "S")  # top, the current directory, its subdirectory
+TOP = b"top"
+
+# Pieces of names. Pairs are a lead byte of some double-byte page and a
+# byte after it: a second byte `\`, `|`, A to Z, or one that is a second
+# byte of no page (a lone lead byte).
+LEADS = [0x81, 0x83, 0x87, 0x95, 0x9F, 0xA4, 0xC9, 0xE0, 0xE6, 0xFC, 0xFE]
+SECONDS = [0x5C, 0x7C, 0x41, 0x5A, 0x61, 0x40, 0xA1, 0x87, 0x2E, 0x20, 0x2D]
+UNICODE = ["é", "É", "ä", "Ä", "文", "表", "ア", "Σ", "σ", "Ａ", "ａ", "ß",
+           "許", "¥"]
+CASE_PAIRS = {"é": "É", "ä": "Ä", "Σ": "σ", "Ａ": "ａ"}
+ASCII = [bytes([c]) for c in b"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+         b"abcdefghijklmnopqrstuvwxyz0123456789"] + [b".", b" ", b"-", b"_"]
+NATIVE_ONLY = [b"?", b"*", b"\\", b"\x01", b"\t", b"\n", b"\x1b", b"\x7f",
+               b"\xff", b"\x80", b"\xc3", b"\xc9", b"\xe9"]
+
+KINDS = ["file"] * 6 + ["dir", "link-file", "link-dir", "dangling",
+                        "self-link", "fifo"]
+NATIVE_FILE_SYSTEMS = ["tmp", "tmp", "tmpfs", "exfat"]
+WINE_LOCALES = ["C.UTF-8", "C.UTF-8", "ja_JP.UTF-8", "zh_TW.UTF-8", "C"]
+
+
+@dataclass
+class Entry:
+    kind: str
+    name: bytes
+    pad_to: int = 0  # a path of this length, filled up with `filler`
+    filler: bytes = b"L"
+    target: int = 0  # which entry a link leads to
+
+
+@dataclass
+class Example:
+    locale: str
+    file_system: str
+    fault: tuple
+    names: dict  # floor: its own name (P is TOP)
+    pads: dict   # floor: the length of its path, where it is filled up
+    entries: dict  # floor: [Entry]
+    arg: tuple   # (components, final, suffix, separators)
+    wine: bool = False
+    made: dict = field(default_factory=dict)  # filled by materialize
+
+
+@functools.lru_cache(maxsize=None)
+def piece(wine):
+    pair = st.builds(lambda lead, second: bytes([lead, second]),
+                     st.sampled_from(LEADS), st.sampled_from(SECONDS))
+    letter = st.sampled_from(UNICODE).map(lambda c: c.encode())
+    choices = [st.sampled_from(ASCII), st.sampled_from(ASCII), letter]
+    if not wine:
+        choices += [pair, pair, st.sampled_from(NATIVE_ONLY),
+                    st.sampled_from(LEADS).map(lambda b: bytes([b]))]
+    return st.one_of(choices)
+
+
+@functools.lru_cache(maxsize=None)
+def names(wine):
+    short = st.lists(piece(wine), min_size=1, max_size=6).map(b"".join)
+    near_255 = st.builds(lambda stem, n: (stem * 255)[:n], short,
+                         st.integers(250, 255))
+    every = st.one_of(short, short, short, near_255)
+    if wine:  # Wine's names are UTF-8 on disk
+        every = every.map(lambda n: n.decode("utf-8", "ignore").encode())
+    return every.filter(
+        lambda n: n not in (b".", b"..") and b"/" not in n and b"\0" not in n
+        and 0 < len(n) <= 255)
+
+
+@functools.lru_cache(maxsize=None)
+def short_names(wine):
+    return names(wine).filter(lambda n: len(n) < 60)
+
+
+def twin_of(name, rng_bits):
+    """A name that differs from `name` only in case: in A to Z where it
+    holds any, else in a letter beyond it."""
+    out = bytearray(name)
+    flipped = False
+    for i, b in enumerate(out):
+        if (0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A) and (rng_bits >> (i % 16)) & 1:
+            out[i] ^= 0x20
+            flipped = True
+    if not flipped:
+        text = name.decode("utf-8", "replace")
+        for one, other in CASE_PAIRS.items():
+            for a, b in ((one, other), (other, one)):
+                if a in text:
+                    return text.replace(a, b, 1).encode()
+        for i, b in enumerate(out):
+            if 0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A:
+                out[i] ^= 0x20
+                break
+    return bytes(out)
+
+
+@st.composite
+def floor_entries(draw, wine, pool):
+    entries = []
+    count = draw(st.integers(0, 7))
+    for _ in range(count):
+        how = draw(st.sampled_from(["new", "new", "pool", "twin", "lower",
+                                    "temporary", "long", "wild"]))
+        base = draw(names(wine))
+        if how == "wild" and not wine:  # a name that holds a wildcard
+            base = (base + draw(st.sampled_from([b"?", b"*"])))[-255:]
+            how = "pool"
+        elif how == "wild":
+            how = "new"
+        if how == "pool" and pool:
+            base = draw(st.sampled_from(pool))
+        if how in ("twin", "lower", "temporary") and (pool or entries):
+            other = draw(st.sampled_from(pool + [e.name for e in entries]))
+            if how == "twin":
+                base = twin_of(other, draw(st.integers(0, 0xFFFF)))
+            elif how == "lower":
+                base = other.lower() if other.isascii() else twin_of(other, 0xFFFF)
+            else:
+                pid = draw(st.integers(1, 99999))
+                base = (b".kestrin-%d-" % pid + other.lower())[:255]
+        kind = draw(st.sampled_from(KINDS))
+        if wine and kind in ("fifo",) and draw(st.booleans()):
+            kind = "file"
+        entry = Entry(kind, base, target=draw(st.integers(0, 50)))
+        if how == "long":
+            entry.pad_to = 259 + draw(st.integers(-4, 3))
+            entry.filler = draw(st.sampled_from(
+                [b"L", b"l", b"\x83\x41"] if not wine else [b"L", b"l"]))
+        if all(e.name != entry.name for e in entries):
+            entries.append(entry)
+        pool.append(base)
+    return entries
+
+
+COMPONENTS = ["dot", "dotdot", "sub", "sub", "sub-case", "sub-dot",
+              "sub-dots", "missing"]
+FINALS = ["star", "star-dot-star", "question", "from-entry", "from-entry",
+          "from-entry", "exact", "exact", "exact-case", "missing", "dot",
+          "three-dots", "empty", "extension", "star-dot", "dot-dot"]
+SUFFIXES = [b""] * 6 + [b".", b" ", b". ", b"..", b" ."]
+
+
+@st.composite
+def arguments(draw):
+    components = draw(st.lists(st.sampled_from(COMPONENTS), max_size=2))
+    final = draw(st.sampled_from(FINALS))
+    detail = (draw(st.integers(0, 1000)), draw(st.integers(0, 0xFFFF)))
+    suffix = draw(st.sampled_from(SUFFIXES))
+    separators = draw(st.lists(st.sampled_from([b"/", b"\\", b"//", b"/\\"]),
+                               min_size=3, max_size=3))
+    return components, (final, detail), suffix, separators
+
+
+FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
+                       ("EIO",), ("EIO", "refuse")])
+
+
+@st.composite
+def examples(draw, wine):
+    pool = []
+    # Wine cannot enter a current directory whose name ends in a dot or a
+    # blank: it starts the program in the Windows directory instead.
+    # A locale that Wine does not know maps names lossily: there its current
+    # directory is ASCII, so that Wine finds it.
+    locale = draw(st.sampled_from(
+        WINE_LOCALES if wine else sorted(NATIVE_LOCALES)))
+    cwd = short_names(wine)
+    if wine:
+        cwd = cwd.filter(lambda n: n[-1:] not in (b".", b" ") and (
+            n.isascii() or locale in ("C.UTF-8", "ja_JP.UTF-8")))
+    floor_names = {"P": TOP, "C": draw(cwd),
+                   "S": draw(short_names(wine))}
+    pads = {}
+    if draw(st.integers(0, 9)) == 0:  # a directory part near its bound
+        pads["S"] = 254 + draw(st.integers(-2, 2))
+    entries = {floor: draw(floor_entries(wine, pool)) for floor in FLOORS}
+    fault = () if wine else draw(st.sampled_from(FAULTS))
+    if fault and fault[0] in ("lost", "EIO"):
+        fault = fault + (draw(st.integers(1, 4)),)
+    file_system = draw(st.sampled_from(
+        ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
+    return Example(locale, file_system, fault, floor_names, pads, entries,
+                   draw(arguments()), wine)
+
+
+def _filled(directory, entry_name, pad_to, filler):
+    room = pad_to - len(directory) - 1
+    name = entry_name
+    while len(name) < room:
+        name += filler
+    name = name[:max(1, min(room, 255))]
+    return name
+
+
+def _make_entry(path, entry, number, siblings):
+    kind = entry.kind
+    if kind == "dir":
+        os.mkdir(path)
+    elif kind == "fifo":
+        os.mkfifo(path)
+        if not stat.S_ISFIFO(os.lstat(path).st_mode):
+            os.unlink(path)  # a file system without FIFOs made a file
+            return False
+    elif kind.startswith("link") or kind in ("dangling", "self-link"):
+        name = os.path.basename(path)
+        if kind == "self-link":
+            target = name
+        elif kind == "dangling":
+            target = b"nowhere-" + str(number).encode()
+        else:
+            wanted = "dir" if kind == "link-dir" else "file"
+            targets = [s for s in siblings if s[0] == wanted]
+            if not targets:
+                return False
+            # A distinct spelling of the target for each link.
+            target = b"./" * (number + 1) + \
+                targets[entry.target % len(targets)][1]
+        os.symlink(target, path)
+    else:
+        # O_EXCL: on a file system that ignores case a twin is not made.
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+        os.write(fd, b"contents of " + path)
+        os.close(fd)
+    return True
+
+
+def materialize(example, root):
+    """Makes the tree below `root`; returns floor: path, and fills
+    example.made with floor: [(kind, name)] as made (some names cannot be
+    made on some file systems)."""
+    root = os.fsencode(root)
+    paths = {"R": root, "P": os.path.join(root, TOP)}
+    os.mkdir(paths["P"])
+    for floor, parent in (("C", "P"), ("S", "C")):
+        name = example.names[floor]
+        if floor in example.pads:
+            name = _filled(paths[parent], name, example.pads[floor], b"D")
+        for candidate in (name, b"floor-" + floor.encode()):
+            path = os.path.join(paths[parent], candidate)
+            try:
+                os.mkdir(path)
+            except OSError:
+                continue
+            example.names[floor] = candidate
+            paths[floor] = path
+            break
+    made = {"P": [("dir", example.names["C"])], "C": [("dir", example.names["S"])],
+            "S": []}
+    for floor in FLOORS:
+        directory = paths[floor]
+        # Links last, so that what they lead to is there.
+        for number, entry in enumerate(sorted(
+                example.entries[floor],
+                key=lambda e: e.kind.startswith("link") or "link" in e.kind)):
+            name = entry.name
+            if entry.pad_to:
+                name = _filled(directory, name, entry.pad_to, entry.filler)
+            if any(name == m[1] for m in made[floor]) or (
+                    entry.kind == "fifo" and example.file_system == "exfat"):
+                continue  # exFAT holds no FIFO (exfat-fuse fakes one)
+            try:
+                ok = _make_entry(os.path.join(directory, name), entry,
+                                 number, made[floor])
+            except (OSError, ValueError):
+                ok = False
+            if ok:
+                made[floor].append((entry.kind, name))
+    example.made = made
+    return paths
+
+
+def argument_bytes(example):
+    """The argument, its symbols read against the tree as made."""
+    components, (final, (index, bits)), suffix, separators = example.arg
+    sub = example.names["S"]
+    parts = []
+    for c in components:
+        parts.append({"dot": b".", "dotdot": b"..", "sub": sub,
+                      "sub-case": _swap_case(sub, bits | 1),
+                      "sub-dot": sub + b".", "sub-dots": sub + b"..",
+                      "missing": b"nowhere"}[c])
+    every = [name for floor in FLOORS for kind, name in example.made[floor]]
+    chosen = every[index % len(every)] if every else b"NONE.TXT"
+    last = {
+        "star": b"*", "star-dot-star": b"*.*", "question": b"?" * (index % 3 + 1),
+        "from-entry": _pattern_from(chosen, bits),
+        "exact": chosen, "exact-case": _swap_case(chosen, bits | 1),
+        "missing": b"MISSING.TXT", "dot": b".", "three-dots": b"...",
+        "empty": b"", "extension": b"." + chosen.rpartition(b".")[2],
+        "star-dot": b"*.", "dot-dot": b"..",
+    }[final]
+    arg = b""
+    for i, part in enumerate(parts):
+        arg += part + separators[i % len(separators)]
+    return arg + last + suffix
+
+
+def _swap_case(name, bits):
+    out = bytearray(name)
+    for i, b in enumerate(out):
+        if (0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A) and (bits >> (i % 16)) & 1:
+            out[i] ^= 0x20
+    return bytes(out)
+
+
+def _pattern_from(name, bits):
+    """A pattern made of a name: some of its ASCII bytes put as `?` or a
+    run as `*`, its case changed here and there."""
+    out = bytearray(_swap_case(name, bits >> 3))
+    if not out:
+        return b"*"
+    at = bits % len(out)
+    if out[at] < 0x80:
+        out[at] = ord("?") if bits & 4 else ord("*")
+    if bits & 8 and len(out) > 2:
+        return bytes(out[:len(out) // 2]) + b"*"
+    return bytes(out)

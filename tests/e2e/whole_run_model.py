@@ -1,0 +1,200 @@
+"""What an argument names, read from the README's rules over the tree as
+made: the directory searched and the entries that the search matches.
+Where the rules leave the answer open, the answer is None."""
+from dataclasses import dataclass, field
+
+import reference_rules as rules
+
+PARENT = {"S": "C", "C": "P", "P": "R"}
+CHILD = {"R": "P", "P": "C", "C": "S"}
+
+
+@dataclass
+class Search:
+    kind: str  # "pattern", "exact", "itself" (nothing to rename), "none"
+    floor: str = None  # the directory searched: P, C, S, or "empty"
+    pattern: bytes = b""
+    may_not_begin: bool = False  # a bound of path lengths is near
+    matched: dict = field(default_factory=dict)  # name: True, False, None
+
+
+UNKNOWN = None
+
+
+def _entries(example, floor):
+    if floor == "R":
+        return [("dir", b"top")]
+    return example.made.get(floor, [])
+
+
+def _child(example, floor, name):
+    """The floor of the directory `name` in `floor`, "empty" for another
+    directory (which holds nothing), None for no directory of that name,
+    "link" for a link (followed natively). A file system that ignores case
+    finds a name in any case."""
+    if example.file_system == "exfat" and not _exists(example, floor, name):
+        folded = name.decode("utf-8", "replace").casefold()
+        variants = [n for _, n in _entries(example, floor)
+                    if n.decode("utf-8", "replace").casefold() == folded]
+        if len(variants) == 1:
+            name = variants[0]
+    for kind, entry in _entries(example, floor):
+        if entry == name:
+            if floor in CHILD and example.names.get(CHILD[floor]) == name:
+                return CHILD[floor]
+            if kind == "dir":
+                return "empty"
+            if kind == "link-dir":
+                return "link"
+            return None
+    return None
+
+
+def _exists(example, floor, name):
+    return any(entry == name for _, entry in _entries(example, floor))
+
+
+def named_search(example, page, paths, wine, codec=None):
+    arg = example.argument
+    if codec and not all(_carried(codec, text) for text in (arg, paths["C"])):
+        return Search("none")  # Win32 searches no path that it cannot carry
+    if arg == b"":
+        return Search("itself")
+    parts = rules.split_components(page, arg)
+    if parts is None:
+        return UNKNOWN
+    ends_in_separator = len(parts) > 1 and parts[-1] == b""
+    inner = [p for p in parts[:-1] if p != b""]
+    last = parts[-1]
+    if last in (b".", b".."):
+        inner, last = inner + [last], b"."
+    # `.` and `..` go first, as Win32 makes a full path: by the text alone.
+    path = ["R", "P", "C"]
+    for part in inner:
+        if part == b".":
+            continue
+        if part == b"..":
+            if len(path) == 1:
+                return UNKNOWN
+            path.pop()
+            continue
+        path.append(part)
+    floor = path[0]
+    for part in path[1:]:
+        if part in PARENT:  # a floor of the tree
+            floor = part
+            continue
+        if rules.holds_wildcard(page, part):
+            return Search("none")
+        stripped = part
+        if part.endswith(b".") and not part.endswith(b".."):
+            if _exists(example, floor, part):
+                return Search("none")
+            stripped = part[:-1]
+        elif part.rstrip(b". ") != part:
+            return UNKNOWN  # Windows and the README read these apart
+        found = _child(example, floor, stripped)
+        if found is None:
+            return Search("none")
+        if found in ("link", "empty"):
+            return UNKNOWN if found == "link" else Search("itself")
+        floor = found
+    if ends_in_separator:
+        return Search("none")
+    if set(last) <= set(b"."):
+        if len(last) > 3:
+            return UNKNOWN
+        if last == b"..":
+            if floor not in PARENT:
+                return UNKNOWN
+            floor = PARENT[floor]
+        return _bounded(Search("pattern", floor, b"*.*"), paths, wine)
+    stripped = last.rstrip(b". ")
+    if stripped == b"" or (last != stripped and
+                           _exists(example, floor, last)):
+        return UNKNOWN if stripped == b"" else Search("none")
+    if arg.endswith(b"."):
+        if rules.holds_wildcard(page, stripped):
+            return Search("none")
+        found = _child(example, floor, stripped)
+        if found is None:
+            return Search("none")
+        if found in ("link", "empty"):
+            return UNKNOWN if found == "link" else Search("itself")
+        return _bounded(Search("pattern", found, b"*.*"), paths, wine)
+    if set(last[len(stripped):]) - set(b" "):
+        return UNKNOWN  # dots before the last blank
+    pattern = stripped
+    if pattern.startswith(b".") and pattern.count(b".") == 1:
+        pattern = b"*" + pattern  # an extension alone
+    wildcard = rules.holds_wildcard(page, pattern)
+    if wildcard is None:
+        return UNKNOWN
+    kind = "pattern" if wildcard else "exact"
+    return _bounded(Search(kind, floor, pattern), paths, wine)
+
+
+def _carried(codec, text):
+    try:
+        text.decode("utf-8").encode(codec)
+        return True
+    except UnicodeError:
+        return False
+
+
+def _bounded(search, paths, wine):
+    for path in (paths["C"], paths[search.floor]):
+        if b"\\" in path:
+            # Read byte by byte, a backslash in a directory's name: no
+            # path may name it, and the rules leave the search open.
+            return UNKNOWN
+    if search.floor == "R":
+        return Search("itself")  # the test's own directory, holding top
+    if rules.holds_wildcard(0, paths[search.floor]):
+        return Search("none")  # a wildcard in the directory part
+    directory = len(paths[search.floor]) + (2 if wine else 0)
+    search.may_not_begin = (directory + 1 > 255 - 2 or
+                            directory + 1 + len(search.pattern) > 259 - 3)
+    return search
+
+
+def match_entries(example, search, page, wine):
+    """Each entry of the directory searched: True where the search finds
+    it, False where it does not, None where the rules leave it open."""
+    entries = _entries(example, search.floor)
+    if search.kind == "exact":
+        exact = [n for _, n in entries if n == search.pattern]
+        folded = rules.fold(page, search.pattern)
+        variants = [n for _, n in entries
+                    if folded is not None and rules.fold(page, n) == folded]
+        if exact:
+            found = set(exact)
+        elif len(variants) == 1:
+            found = set(variants)
+        else:
+            return {n: (None if n in variants else False) for _, n in entries}
+        unsure = wine and not search.pattern.isascii()
+        return {n: (None if unsure and n not in found else n in found)
+                for _, n in entries}
+    matched = {}
+    for _, name in entries:
+        answer = rules.matches(page, search.pattern, name)
+        if wine:
+            # Wine 8's own `?`, `*..*` and `*.`, and its 8.3 aliases.
+            if (b"?" in search.pattern or b".." in search.pattern or
+                    search.pattern.endswith(b".")):
+                answer = None
+            elif answer is False and not is_short_name(name):
+                answer = None
+        matched[name] = answer
+    return matched
+
+
+def is_short_name(name):
+    """A name that is its own 8.3 name: Win32 makes it no alias."""
+    if not name.isascii() or name != name.upper() or name.startswith(b"."):
+        return False
+    base, dot, extension = name.partition(b".")
+    return (0 < len(base) <= 8 and len(extension) <= 3 and b"." not in
+            extension and all(c not in b' +,;=[]"*?<>|\\/:' for c in name))
+
