@@ -132,9 +132,25 @@ def _trailing_forms(pattern):
     return forms
 
 
+def _whole_utf8(text):
+    try:
+        text.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
 def _matches_one_form(page, pattern, name):
     pchars, nchars = characters(page, pattern), characters(page, name)
     if pchars is None or nchars is None:
+        return None
+    # Under UTF-8 the search takes a character beyond ASCII whole, as one
+    # `?`; these rules read bytes, so they leave such a pair open.
+    if page == 65001 and b"?" in pattern and max(name, default=0) >= 0x80:
+        return None
+    # Nor does it match a broken character of the pattern to the bytes of
+    # a whole one.
+    if page == 65001 and not _whole_utf8(pattern):
         return None
     regex = _rule_as_regex(_code_points(pchars))
     strict = re.fullmatch(regex, _code_points(nchars)) is not None

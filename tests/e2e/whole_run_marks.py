@@ -5,10 +5,12 @@ MARKS: the differences that the README states between the native build and
 kestrin.exe under Wine. Each says for which entry it holds and what the
 Win32 build does there, so that a mark that no longer holds fails too.
 
-KNOWN_FAULTS: faults of today's program, each being mended on its own
-branch. A run that breaks a promise is let pass only where one of these
-predicates holds for its example; remove a name from the list once its
-mend is in, and the test shows whether the promise now holds.
+KNOWN_FAULTS: what the program is known not to promise, each a predicate
+over the example: the limits that the README states in words of its own
+(not a per-entry difference between the builds), and the faults still
+open. A run that breaks a promise is let pass only where one of these
+predicates holds for its example; once a fault is mended, its name goes
+from the list, and the test shows whether the promise now holds.
 """
 import os
 from dataclasses import dataclass
@@ -252,8 +254,13 @@ def _letters_beyond_a_to_z_in_a_pattern(ctx):
     return search is not None and not search.pattern.isascii()
 
 
-def _exfat(ctx):
-    return ctx.example.file_system == "exfat"
+def _one_letter_name_on_exfat(ctx):
+    def one_capital(name):
+        letters = [c for c in name if chr(c).isascii() and chr(c).isalpha()]
+        return len(letters) == 1 and chr(letters[0]).isupper()
+    floors = [_searched(ctx)] if _searched(ctx) else FLOORS
+    return ctx.example.file_system == "exfat" and any(
+        one_capital(n) for f in floors for n in _names(ctx.example, f))
 
 
 def _temporary_name_ending_in_a_dot(ctx):
@@ -263,69 +270,31 @@ def _temporary_name_ending_in_a_dot(ctx):
 
 
 KNOWN_FAULTS = [
-    KnownFault("lead-byte-before-no-second-byte",
-               "under a double-byte page, a lead byte before a byte that is "
-               "no second byte (a directory name ending in a lead byte, "
-               "É.TXT under GBK) swallows the `/` or the `.` after it",
-               _lead_byte_before_no_second_byte, wine=False),
-    KnownFault("twin-listed-first-under-wine",
-               "under Wine, a file beside a twin listed first is left under "
-               "its temporary name", _twin_a_to_z, wine=True),
-    KnownFault("case-ignoring-file-system-under-wine",
-               "under Wine on exFAT, nothing is ever lowercased", _exfat,
-               wine=True),
-    KnownFault("wildcard-twin",
-               "natively, a twin whose name holds a wildcard sends every "
-               "file of the run through a temporary name", _wildcard_twin,
-               wine=False),
-    KnownFault("three-dots-near-the-bound",
-               "natively, `D/...` holds a path one byte shorter than `D/.`",
-               _three_dots_near_the_bound, wine=False),
+    # Limits that the README states, each in the words it uses there.
+    KnownFault("one-letter-name-under-wine-ignoring-case",
+               "under Wine on a file system that ignores case, a name whose "
+               "one letter is a capital A to Z has no third case form to "
+               "tell the file system by, and its case change is not made",
+               _one_letter_name_on_exfat, wine=True),
     KnownFault("fifo-under-wine",
-               "a FIFO: passed over natively, reported under Wine (a "
-               "difference that the README does not mark)",
+               "a FIFO: passed over natively, reported under Wine (the "
+               "README's table of differences)",
                lambda ctx: _kinds_in_searched(ctx, ("fifo",)), wine=True),
     KnownFault("dangling-or-looping-link",
                "a dangling or self-looping link: renamed natively, left in "
-               "silence under Wine (a difference that the README does not "
-               "mark)", lambda ctx: _kinds_in_searched(
+               "silence under Wine (the README's table of differences)",
+               lambda ctx: _kinds_in_searched(
                    ctx, ("dangling", "self-link")), wine=True),
-    KnownFault("directory-ending-in-dots",
-               "`d../*` exits 255 natively, and under Wine renames the "
-               "files in d (a difference that the README does not mark)",
-               _directory_dots, wine=True),
+    KnownFault("lossy-names-under-wine",
+               "under Wine with a locale that is not installed (or C), "
+               "names beyond ASCII come lossily decoded: such a file keeps "
+               "its name, and its line shows the name as Wine gave it",
+               _lossy_locale, wine=True),
+    # Open.
     KnownFault("temporary-name-ending-in-a-dot",
                "a file of the temporary-name form whose name ends in a dot "
                "is reported as between two names natively, passed over in "
-               "silence under Wine (a difference that the README does not "
-               "mark)", _temporary_name_ending_in_a_dot, wine=True),
-    KnownFault("control-bytes-in-lines",
-               "natively, a name's control bytes reach the terminal",
-               _control_bytes, wine=False),
-    KnownFault("backslash-in-a-name",
-               "natively, a name that holds a backslash is passed over in "
-               "silence, with status 0", _backslash, wine=False),
-    KnownFault("lost-link-reply",
-               "in the link chain, a lost reply from linkat leaves both "
-               "names with no line", _lost_link_reply, wine=False),
-    KnownFault("twin-beyond-a-to-z-under-wine",
-               "under Wine, a twin that differs only in a letter outside A "
-               "to Z strands a file under its temporary name",
-               _twin_beyond_a_to_z, wine=True),
-    KnownFault("link-at-the-new-name-under-wine",
-               "under Wine, a dangling or looping link at the new name is "
-               "replaced", _link_at_new_name, wine=True),
-    KnownFault("lossy-names-under-wine",
-               "under Wine with a locale that is not installed (or C), "
-               "names beyond ASCII are decoded lossily and renamed to "
-               "another name", _lossy_locale, wine=True),
-    KnownFault("question-marks-find-dot-entries",
-               "`?` alone finds `.` and `..` on Windows and under Wine "
-               "(status 0), natively nothing (status 255)",
-               _question_marks_alone, wine=True),
-    KnownFault("letters-beyond-a-to-z-in-a-pattern",
-               "the search folds letters beyond A to Z on Windows and under "
-               "Wine, natively only A to Z", _letters_beyond_a_to_z_in_a_pattern,
+               "silence under Wine", _temporary_name_ending_in_a_dot,
                wine=True),
 ]
 

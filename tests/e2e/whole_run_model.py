@@ -56,8 +56,12 @@ def _exists(example, floor, name):
 
 def named_search(example, page, paths, wine, codec=None):
     arg = example.argument
-    if codec and not all(_carried(codec, text) for text in (arg, paths["C"])):
-        return Search("none")  # Win32 searches no path that it cannot carry
+    # Win32 searches no path that it cannot carry; a `..` may take the
+    # current directory out of the full path, which these rules leave open.
+    if codec and not _carried(codec, arg):
+        return Search("none")
+    if codec and not _carried(codec, paths["C"]):
+        return UNKNOWN if b".." in arg else Search("none")
     if arg == b"":
         return Search("itself")
     parts = rules.split_components(page, arg)
