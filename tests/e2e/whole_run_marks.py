@@ -148,56 +148,6 @@ class KnownFault:
     wine: bool = None  # the build in which it shows; None: both
 
 
-def _lead_byte_before_no_second_byte(ctx):
-    page = ctx.page
-    if page not in rules.PAGES:
-        return False
-    floor = _searched(ctx)
-    names = _names(ctx.example, floor) if floor else _every_name(ctx.example)
-    for text in names + [ctx.example.names["C"], ctx.example.names["S"],
-                         ctx.example.argument]:
-        for i, byte in enumerate(text):
-            if rules.is_lead(page, byte) and (
-                    i + 1 == len(text) or
-                    not rules._within(text[i + 1], rules.PAGES[page][1])):
-                return True
-    return False
-
-
-def _pairs_in_case(ctx, test):
-    floor = _searched(ctx)
-    return any(a != b and test(a, b)
-               for f in ([floor] if floor else FLOORS)
-               for a in _names(ctx.example, f) for b in _names(ctx.example, f))
-
-
-def _twin_a_to_z(ctx):
-    return _pairs_in_case(
-        ctx, lambda a, b: tree.lower_ascii(a) == tree.lower_ascii(b))
-
-
-def _twin_beyond_a_to_z(ctx):
-    def beyond(a, b):
-        try:
-            return (a.decode().casefold() == b.decode().casefold() and
-                    tree.lower_ascii(a) != tree.lower_ascii(b))
-        except UnicodeDecodeError:
-            return False
-    return _pairs_in_case(ctx, beyond)
-
-
-def _wildcard_twin(ctx):
-    return _pairs_in_case(
-        ctx, lambda a, b: tree.lower_ascii(a) == tree.lower_ascii(b) and (
-            b"?" in a or b"*" in a))
-
-
-def _three_dots_near_the_bound(ctx):
-    last = ctx.example.argument.replace(b"\\", b"/").rpartition(b"/")[2]
-    return (set(last.rstrip(b" ")) == {ord(".")} and len(last) >= 2 and
-            any(len(p) >= 240 for p in ctx.paths.values()))
-
-
 def _kinds_in_searched(ctx, kinds):
     floor = _searched(ctx)
     floors = [floor] if floor else FLOORS  # a search left open: any
@@ -205,53 +155,10 @@ def _kinds_in_searched(ctx, kinds):
                for k, _ in ctx.example.made.get(f, []))
 
 
-def _control_bytes(ctx):
-    return any(b < 0x20 or b == 0x7F for n in _every_name(ctx.example)
-               for b in n) or any(
-        b"\xc2" + bytes([c]) in n for n in _every_name(ctx.example)
-        for c in range(0x80, 0xA0))
-
-
-def _backslash(ctx):
-    return any(b"\\" in n for n in _every_name(ctx.example))
-
-
-def _lost_link_reply(ctx):
-    return "lost" in ctx.example.fault and "refuse" in ctx.example.fault
-
-
-def _directory_dots(ctx):
-    return "sub-dots" in ctx.example.arg[0] or any(
-        part.endswith(b"..") for part in
-        ctx.example.argument.replace(b"\\", b"/").split(b"/")[:-1])
-
-
 def _lossy_locale(ctx):
     return ctx.example.locale not in ("C.UTF-8", "ja_JP.UTF-8") and not all(
         n.isascii() for n in _every_name(ctx.example) +
         [ctx.example.argument])
-
-
-def _link_at_new_name(ctx):
-    floor = _searched(ctx)
-    if not floor:
-        return False
-    made = ctx.example.made[floor]
-    links = [n for k, n in made if k in ("dangling", "self-link")]
-    return any(tree.lower_ascii(link) == tree.lower_ascii(n) or
-               _twin_beyond_a_to_z(ctx) for link in links for _, n in made
-               if n != link)
-
-
-def _question_marks_alone(ctx):
-    search = ctx.search
-    return search is not None and search.kind == "pattern" and \
-        set(search.pattern) <= set(b"?.")
-
-
-def _letters_beyond_a_to_z_in_a_pattern(ctx):
-    search = ctx.search
-    return search is not None and not search.pattern.isascii()
 
 
 def _one_letter_name_on_exfat(ctx):
