@@ -45,11 +45,13 @@ constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
 // there (a name that a rename of this run held for a moment is not).
 bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
                            std::size_t length, const char* carried) {
+  // No run makes a name that no path can look up, so one that no path
+  // names (it holds a separator, or the path does not fit) is not this
+  // run's, and the user is told of it too.
   PathText path;
-  if (!BuildEntryPath(prefix, name, length, path) ||
-      !EntryBearsName(path, name)) {
-    return true;
-  }
+  const bool looked_up = code_page::AfterLastSeparator(name) == name &&
+                         BuildEntryPath(prefix, name, length, path);
+  if (looked_up && !EntryBearsName(path, name)) return true;
   ReportBetweenNames(name, carried);
   return false;
 }

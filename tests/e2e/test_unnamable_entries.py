@@ -91,3 +91,20 @@ def test_name_too_long_for_the_record_is_reported(kestrin, exfat_workdir):
         assert kestrin.lines_of(err) == sorted(
             lines.not_renamed(s + b"?") + kestrin.line_end for s in shown)
     assert tree.snapshot(exfat_workdir) == before
+
+
+def test_temporary_name_that_no_path_names_is_told(kestrin, workdir):
+    """A file of the temporary-name form whose name holds a backslash: no
+    run made it, as no path can look it up, so it is no name of a rename
+    in flight. It is left as it is, and told, in both builds."""
+    temporary = b".kestrin-4242-\\"
+    tree.make(workdir, [("file", temporary), ("file", b"FILE")])
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run([b"*"], cwd=workdir)
+
+    assert kestrin.lines_of(err) == [
+        lines.between_names(temporary, b"\\") + kestrin.line_end]
+    assert out == b""
+    assert tree.snapshot(workdir) == tree.after_renames(before, {b"FILE"})
+    assert status == 1
