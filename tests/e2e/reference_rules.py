@@ -12,9 +12,10 @@ import re
 
 import tree
 
-# Lead-byte ranges (Part 2.1) and the second bytes that each page pairs with
-# them. A lead byte forms a character with the next byte only where that
-# byte is a second byte of the page: `/`, `.` and the zero end never are.
+# The lead-byte ranges of the double-byte pages, and the second bytes that
+# each page pairs with them. A lead byte forms a character with the next
+# byte only where that byte is a second byte of the page: `/`, `.` and the
+# zero end never are.
 PAGES = {
     932: ([(0x81, 0x9F), (0xE0, 0xFC)], [(0x40, 0x7E), (0x80, 0xFC)]),
     936: ([(0x81, 0xFE)], [(0x30, 0x39), (0x40, 0x7E), (0x80, 0xFE)]),
