@@ -77,39 +77,4 @@ TEST(LetterFoldTest, EveryLetterMatchesItsUpperCaseAsGlibcHasIt) {
   freelocale(utf8);
 }
 
-struct OtherCaseRow {
-  const char* lang;
-  const char* name;
-  platform::LetterFold::OtherCase outcome;
-  const char* other;
-};
-
-using Outcome = platform::LetterFold::OtherCase;
-
-// The form that a lookup tries, to learn whether the file system ignores
-// case: every letter in its other case, where the page has one.
-TEST(LetterFoldTest, OtherCaseOfEachLetter) {
-  const std::string longest = std::string(257, 'a') + "\xC9\x90";  // U+0250
-  const OtherCaseRow rows[] = {
-      {"C.UTF-8", "\xC3\xA9" "cole.Txt", Outcome::kWritten,
-       "\xC3\x89" "COLE.tXT"},
-      {"C.UTF-8", "123-\xE2\x82\xAC", Outcome::kNoLetter, ""},  // the euro
-      // Its capital takes three bytes, one too many.
-      {"C.UTF-8", longest.c_str(), Outcome::kTooLong, ""},
-      {"de_DE.ISO-8859-1", "\xE4\xFF", Outcome::kWritten, "\xC4\x9F"},
-      {"ja_JP.SJIS", "\x82\x81.1", Outcome::kWritten, "\x82\x60.1"},
-      {"ja_JP.SJIS", "\x95\x5C", Outcome::kNoLetter, ""},  // hyou: no case
-  };
-  for (const OtherCaseRow& row : rows) {
-    const ScopedCodePage code_page(row.lang);
-    char other[platform::MAX_PATH];
-    const Outcome outcome =
-        platform::LetterFold::OfActiveCodePage().OtherCaseOf(row.name, other);
-    EXPECT_EQ(outcome, row.outcome) << row.lang << " " << row.name;
-    if (outcome == Outcome::kWritten) {
-      EXPECT_STREQ(other, row.other) << row.lang;
-    }
-  }
-}
-
 }  // namespace

@@ -36,17 +36,6 @@ std::uint32_t UpperOf(std::uint32_t c) {
                                     range->delta);
 }
 
-// A letter whose upper case is `c`; `c` itself where there is none.
-std::uint32_t LowerOf(std::uint32_t c) {
-  for (std::size_t i = 0; i < kUpperRangeCount; ++i) {
-    const UpperRange& range = kUpperRanges[i];
-    const auto lower = static_cast<std::uint32_t>(static_cast<std::int32_t>(c) -
-                                                  range.delta);
-    if (InRange(range, lower)) return lower;
-  }
-  return c;
-}
-
 }  // namespace
 
 // The bytes of the well-formed UTF-8 sequence at `at`; 1 for ASCII and for
@@ -80,30 +69,9 @@ std::uint32_t DecodeUtf8(const char* at, int bytes) {
   return c;
 }
 
-int EncodeUtf8(std::uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | c >> 6);
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | c >> 12);
-  out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
-}
-
 unsigned CodeOf(const char* at, int bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(at);
   return bytes == 1 ? b[0] : (unsigned{b[0]} << 8 | b[1]);
-}
-
-char AsciiOtherCase(char c) {
-  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return letter ? static_cast<char>(c ^ ('a' - 'A')) : c;
 }
 
 }  // namespace
@@ -167,55 +135,6 @@ const PageLetter* LetterFold::LetterOf(unsigned code) const {
       page_->letters, end, code,
       [](const PageLetter& l, unsigned value) { return l.code < value; });
   return letter != end && letter->code == code ? letter : nullptr;
-}
-
-int LetterFold::OtherCaseOfCharacter(const char* at, int bytes,
-                                     char (&other)[4]) const {
-  if (bytes == 1 && static_cast<unsigned char>(*at) < 0x80) {
-    other[0] = AsciiOtherCase(*at);
-    return other[0] != *at ? 1 : 0;
-  }
-  if (utf8_ && bytes > 1) {
-    const std::uint32_t c = DecodeUtf8(at, bytes);
-    const std::uint32_t upper = c <= kLastOfThePlane ? UpperOf(c) : c;
-    const std::uint32_t flipped = upper != c ? upper : LowerOf(c);
-    return flipped != c ? EncodeUtf8(flipped, other) : 0;
-  }
-  const PageLetter* own = LetterOf(CodeOf(at, bytes));
-  if (own == nullptr) return 0;
-  const std::uint32_t key = UpperOf(own->character);
-  for (std::size_t i = 0; i < page_->count; ++i) {
-    const PageLetter& letter = page_->letters[i];
-    if (letter.character == own->character || UpperOf(letter.character) != key)
-      continue;
-    const bool two = letter.code > 0xFF;
-    if (two) other[0] = static_cast<char>(letter.code >> 8);
-    other[two ? 1 : 0] = static_cast<char>(letter.code & 0xFF);
-    return two ? 2 : 1;
-  }
-  return 0;
-}
-
-LetterFold::OtherCase LetterFold::OtherCaseOf(const char* name,
-                                             char (&other)[MAX_PATH]) const {
-  bool changed = false;
-  std::size_t length = 0;
-  for (const char* p = name; *p != '\0';) {
-    const int bytes = CharacterBytes(p);
-    char changed_form[4];
-    const int changed_bytes = OtherCaseOfCharacter(p, bytes, changed_form);
-    const char* from = changed_bytes > 0 ? changed_form : p;
-    const int copied = changed_bytes > 0 ? changed_bytes : bytes;
-    if (length + static_cast<std::size_t>(copied) >= MAX_PATH) {
-      return OtherCase::kTooLong;
-    }
-    std::copy(from, from + copied, other + length);
-    length += static_cast<std::size_t>(copied);
-    changed = changed || changed_bytes > 0;
-    p += bytes;
-  }
-  other[length] = '\0';
-  return changed ? OtherCase::kWritten : OtherCase::kNoLetter;
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b) {

@@ -42,20 +42,11 @@ class LetterFold {
   // Whether two names are the same but for the case of their letters.
   [[nodiscard]] bool SameName(const char* a, const char* b) const;
 
-  // `name` with each letter that has another case in the page in that
-  // case, in `other`; whether it holds such a letter, or the result would
-  // not fit in MAX_PATH bytes.
-  enum class OtherCase { kNoLetter, kWritten, kTooLong };
-  OtherCase OtherCaseOf(const char* name, char (&other)[MAX_PATH]) const;
-
  private:
   static int Utf8SequenceBytes(const char* at);
   // The page's entry for a character beyond ASCII, or null.
   [[nodiscard]] const letter_fold_tables::PageLetter* LetterOf(
       unsigned code) const;
-  // The other case of one character into `other`: its bytes, or 0 where
-  // the page holds none.
-  int OtherCaseOfCharacter(const char* at, int bytes, char (&other)[4]) const;
 
   // No initializers, so that a holder in static storage needs no
   // constructor; OfActiveCodePage sets both.
