@@ -68,8 +68,11 @@ char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
     PathText current;
     const platform::DWORD current_length =
         platform::GetCurrentDirectoryA(platform::MAX_PATH, current);
+    // The current directory becomes the search pattern itself: a name
+    // that holds a wildcard would make it a pattern over the directory
+    // above, and rename files there.
     if (current_length == 0 || current_length >= platform::MAX_PATH ||
-        current_length + 1 > length) {
+        current_length + 1 > length || code_page::HoldsWildcard(current)) {
       return nullptr;
     }
     std::memcpy(buffer, current, current_length);

@@ -108,3 +108,22 @@ def test_temporary_name_that_no_path_names_is_told(kestrin, workdir):
     assert out == b""
     assert tree.snapshot(workdir) == tree.after_renames(before, {b"FILE"})
     assert status == 1
+
+
+@pytest.mark.parametrize("current", [b"?", b"A*"])
+def test_current_directory_that_reads_as_a_pattern_is_not_searched(
+        kestrin, workdir, current):
+    """An empty argument searches the current directory by its full path.
+    A name that holds a wildcard would make that path a pattern over the
+    directory above: its files would be renamed. Nothing is searched."""
+    if kestrin.is_wine:
+        pytest.skip("Wine does not enter such a directory: it starts the "
+                    "program in its Windows directory, and says so")
+    tree.make(workdir, [("file", b"A"), ("file", b"AB"), ("dir", current)])
+    before = tree.snapshot(workdir)
+
+    inside = os.path.join(os.fsencode(workdir), current)
+    status, out, err = kestrin.run([b""], cwd=inside)
+
+    assert (status, out, err) == (255, b"", b"")
+    assert tree.snapshot(workdir) == before
