@@ -63,7 +63,11 @@ def named_search(example, page, paths, wine, codec=None):
     if codec and not _carried(codec, paths["C"]):
         return UNKNOWN if b".." in arg else Search("none")
     if arg == b"":
-        return Search("itself")
+        # A current directory whose name reads as a pattern is not searched.
+        current = example.names["C"]
+        wild = rules.holds_wildcard(page, current)
+        return UNKNOWN if wild is None else Search("none" if wild else
+                                                   "itself")
     parts = rules.split_components(page, arg)
     if parts is None:
         return UNKNOWN
