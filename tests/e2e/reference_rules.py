@@ -1,4 +1,4 @@
-"""The rules of the README in words, read a second time in Python for the
+"""The rules of docs/rules.md in words, read a second time in Python for the
 property test of whole runs: how a code page steps through a name, which
 names a pattern matches, and what an argument names.
 
@@ -122,7 +122,7 @@ def _rule_as_regex(pattern):
 
 def _trailing_forms(pattern):
     """Blanks that end a pattern are ignored. What a last run of dots and
-    blanks does beyond that, Windows and the README read in ways that are
+    blanks does beyond that, Windows and docs/rules.md read in ways that are
     not yet one: each reading, so that the matcher answers only where they
     agree."""
     forms = {pattern.rstrip(b" ")}

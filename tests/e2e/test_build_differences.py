@@ -1,5 +1,5 @@
-"""The rows of the README's table of differences between the builds: what
-each build does, asserted on each. Both differ where Wine shows a Win32
+"""The rows of docs/win32.md's table of differences between the builds:
+what each build does, asserted on each. Both differ where Wine shows a Win32
 program a Linux entry that no Windows volume holds: a FIFO it lists as a
 plain file, a link that leads nowhere it does not list at all. (The FIFO
 and the dangling link beside other entries are rows of cases.py.)

@@ -102,7 +102,7 @@ def lines_allowed(old, names, killed):
     """The lines that may, and those that must, stand for a file found under
     `names`; None where no state of a file is like that. Where SIGKILL
     `killed` a run, it may have come between a link and the removal of the
-    old name: the README names that case."""
+    old name: docs/rules.md names that case."""
     new = tree.lower_ascii(old)
     unable = lines.not_renamed(old)
     if names == [new]:

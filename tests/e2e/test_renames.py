@@ -57,6 +57,6 @@ def test_renames_ignoring_case(kestrin, request, file_system, case):
     the same."""
     if kestrin.is_wine and case.twin_found:
         pytest.skip("Wine answers a search of an exact name there with the "
-                    "name as asked: see the README")
+                    "name as asked: see docs/win32.md")
     check_renames(kestrin, request.getfixturevalue(file_system + "_workdir"),
                   case)

@@ -7,7 +7,7 @@ Wine answers a name in another case with the first entry of the directory
 that bears it in any case: where the file itself comes first, the link
 stays unseen until the file has left its old name, which then finds the
 link too. The file then stays under its temporary name, and its line says
-so (the README's Wine table). The link is never replaced.
+so (docs/win32.md, under Wine). The link is never replaced.
 """
 import os
 import re

@@ -1,10 +1,10 @@
 """A property test of whole runs: Hypothesis makes a directory tree, a
 locale, a file system and (natively) now and then a fault, and runs the
-program once on one argument drawn from the README's grammar. Every run is
-checked against the promises (whole_run_checks.py), not a stored answer.
-Under Wine the same kind of example runs natively too, on a copy of the
-tree, and each difference between the two outcomes must fall under a mark
-of the README (whole_run_marks.py).
+program once on one argument drawn from the grammar of docs/rules.md.
+Every run is checked against the promises (whole_run_checks.py), not a
+stored answer. Under Wine the same kind of example runs natively too, on a
+copy of the tree, and each difference between the two outcomes must fall
+under a mark of docs/win32.md (whole_run_marks.py).
 
 The budget: KESTRIN_PROPERTY_EXAMPLES examples (a default for each build),
 or fewer where KESTRIN_PROPERTY_SECONDS runs out first; the seed is

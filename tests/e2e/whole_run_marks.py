@@ -1,12 +1,12 @@
 """Where the two builds may differ, and the faults that are known and being
 mended: each a predicate over one example.
 
-MARKS: the differences that the README states between the native build and
+MARKS: the differences that docs/win32.md states between the native build and
 kestrin.exe under Wine. Each says for which entry it holds and what the
 Win32 build does there, so that a mark that no longer holds fails too.
 
 KNOWN_FAULTS: what the program is known not to promise, each a predicate
-over the example: the limits that the README states in words of its own
+over the example: the limits that the docs state in words of their own
 (not a per-entry difference between the builds), and the faults still
 open. A run that breaks a promise is let pass only where one of these
 predicates holds for its example; once a fault is mended, its name goes
@@ -50,7 +50,7 @@ def _carried(codec, text):
 @dataclass
 class Mark:
     name: str
-    readme: str  # the README's words for it
+    readme: str  # the docs' words for it
     applies: object  # (ctx, (floor, name), native outcome) -> bool
     wine: object = None  # native outcome -> Wine's outcomes; None: any
 
@@ -177,7 +177,7 @@ def _temporary_name_ending_in_a_dot(ctx):
 
 
 KNOWN_FAULTS = [
-    # Limits that the README states, each in the words it uses there.
+    # Limits that the docs state, each in the words they use there.
     KnownFault("one-letter-name-under-wine-ignoring-case",
                "under Wine on a file system that ignores case, a name whose "
                "one letter is a capital A to Z has no third case form to "
@@ -185,11 +185,12 @@ KNOWN_FAULTS = [
                _one_letter_name_on_exfat, wine=True),
     KnownFault("fifo-under-wine",
                "a FIFO: passed over natively, reported under Wine (the "
-               "README's table of differences)",
+               "table of differences of docs/win32.md)",
                lambda ctx: _kinds_in_searched(ctx, ("fifo",)), wine=True),
     KnownFault("dangling-or-looping-link",
                "a dangling or self-looping link: renamed natively, left in "
-               "silence under Wine (the README's table of differences)",
+               "silence under Wine (the table of differences of "
+               "docs/win32.md)",
                lambda ctx: _kinds_in_searched(
                    ctx, ("dangling", "self-link")), wine=True),
     KnownFault("lossy-names-under-wine",

@@ -1,4 +1,4 @@
-"""What an argument names, read from the README's rules over the tree as
+"""What an argument names, read from docs/rules.md over the tree as
 made: the directory searched and the entries that the search matches.
 Where the rules leave the answer open, the answer is None."""
 from dataclasses import dataclass, field
@@ -100,7 +100,7 @@ def named_search(example, page, paths, wine, codec=None):
                 return Search("none")
             stripped = part[:-1]
         elif part.rstrip(b". ") != part:
-            return UNKNOWN  # Windows and the README read these apart
+            return UNKNOWN  # Windows and docs/rules.md read these apart
         found = _child(example, floor, stripped)
         if found is None:
             return Search("none")
