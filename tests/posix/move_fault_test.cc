@@ -2,8 +2,10 @@
 // (NFS, many FUSE drivers), when the removal of the old name fails or
 // reports failure after it was made.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -25,6 +27,20 @@ struct UnlinkCase {
 ino_t InodeOf(const TempDir& dir, const std::string& name) {
   struct stat status;
   return lstat((dir / name).c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Every name in `dir`, sorted.
+std::vector<std::string> NamesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(dir.path().c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class MoveFaultTableTest : public WithInjectedFaults<::testing::Test> {};
@@ -123,7 +139,9 @@ TEST_F(MoveFaultTableTest, LinkWhoseReplyIsLostCountsAsMade) {
                                     (dir / "next.txt").c_str()));
     const CallCounts counts = Faults().counts;
     ClearFaults();
-    EXPECT_EQ(counts.renameat, 0);
+    // No plain rename onto the new name: the only renames move an old
+    // name aside to be checked before it goes.
+    EXPECT_EQ(counts.renameat, counts.renameat_onto_temporary_names);
     EXPECT_EQ(dir.ReadFile("next.txt"), "next");
     EXPECT_EQ(moved, c.moved);
     EXPECT_EQ(dir.Exists("notes.txt"), c.moved);
@@ -167,6 +185,20 @@ TEST_F(MoveFaultTableTest, NewNameIsRemovedOnlyWhileItNamesTheFile) {
   ClearFaults();
   EXPECT_EQ(dir.ReadFile("A"), "a");
   EXPECT_EQ(dir.ReadFile("a"), "other");
+  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"A", "a"}));
+}
+
+// The link chain looks at what it is about to remove, at no cost: an entry
+// that the scan would not take for a plain file (here a FIFO that took the
+// file's place after the scan) keeps its name, and the link to it goes.
+TEST_F(MoveFaultTableTest, WhatIsNoPlainFileKeepsItsName) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0644), 0);
+  Faults().renameat2_refuses_flag = true;
+  EXPECT_FALSE(
+      platform::MoveFileA((dir / "PIPE").c_str(), (dir / "pipe").c_str()));
+  ClearFaults();
+  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"PIPE"}));
 }
 
 // Each refusal reaches the caller as the code that MoveFileA gives for it
