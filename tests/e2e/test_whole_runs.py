@@ -220,11 +220,11 @@ def run_once(program, example, base):
             matched = model.match_entries(example, search, page, program.wine)
         count_file = root + ".calls"
         before = checks.snapshot(paths)
+        signal_number = examples.signal_of(example)
         status, out, err = program.kestrin.run(
             [example.argument], cwd=paths["C"],
             env=program.environment(example, count_file),
-            preexec_fn=signals_by_default)
-        signal_number = examples.signal_of(example)
+            preexec_fn=signals_by_default if signal_number else None)
         ended = signal_number is not None and status == -signal_number
         if ended:
             # It waited while a file was between two names, and said
