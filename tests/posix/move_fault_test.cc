@@ -29,10 +29,10 @@ ino_t InodeOf(const TempDir& dir, const std::string& name) {
   return lstat((dir / name).c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-// Every name in `dir`, sorted.
-std::vector<std::string> NamesIn(const TempDir& dir) {
+// Every name in the directory `path`, sorted.
+std::vector<std::string> NamesIn(const std::string& path) {
   std::vector<std::string> names;
-  DIR* listing = opendir(dir.path().c_str());
+  DIR* listing = opendir(path.c_str());
   if (listing == nullptr) return names;
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
@@ -185,7 +185,23 @@ TEST_F(MoveFaultTableTest, NewNameIsRemovedOnlyWhileItNamesTheFile) {
   ClearFaults();
   EXPECT_EQ(dir.ReadFile("A"), "a");
   EXPECT_EQ(dir.ReadFile("a"), "other");
-  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"A", "a"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"A", "a"}));
+}
+
+// Between two directories, the old name waits beside itself, in its own
+// directory, and goes: nothing is left in either.
+TEST_F(MoveFaultTableTest, ARenameBetweenDirectoriesLeavesNoNameBehind) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "from").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir / "to").c_str(), 0700), 0);
+  dir.WriteFile("from/A", "a");
+  Faults().renameat2_refuses_flag = true;
+  EXPECT_TRUE(
+      platform::MoveFileA((dir / "from/A").c_str(), (dir / "to/a").c_str()));
+  ClearFaults();
+  EXPECT_EQ(NamesIn(dir / "from"), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(dir / "to"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(dir.ReadFile("to/a"), "a");
 }
 
 // The link chain looks at what it is about to remove, at no cost: an entry
@@ -198,7 +214,7 @@ TEST_F(MoveFaultTableTest, WhatIsNoPlainFileKeepsItsName) {
   EXPECT_FALSE(
       platform::MoveFileA((dir / "PIPE").c_str(), (dir / "pipe").c_str()));
   ClearFaults();
-  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"PIPE"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"PIPE"}));
 }
 
 // Each refusal reaches the caller as the code that MoveFileA gives for it
