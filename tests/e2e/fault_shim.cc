@@ -8,9 +8,10 @@
 //   KESTRIN_FAULT=lost-EEXIST ... it is made, then reported as that error
 //   KESTRIN_FAULT=lost            the same as lost-EIO
 //   KESTRIN_FAULT=kill            SIGKILL ends the process before it
-//   KESTRIN_FAULT=SIGINT | SIGTERM | SIGHUP | SIGQUIT
+//   KESTRIN_FAULT=SIGINT | SIGUSR1 | SIGRTMIN+1 | SIGRTMAX | ...
 //                                 that signal comes right before it, which
-//                                 is then made
+//                                 is then made (any signal whose default
+//                                 ends the process)
 //   KESTRIN_FAULT_TIMES=k         k calls in a row from the n-th get it
 //                                 (1 where unset)
 //   KESTRIN_FAULT_REFUSE_FLAG=1   renameat2 refuses flags as NFS and FUSE do
@@ -20,6 +21,9 @@
 //                                 seccomp profile answers a call it does
 //                                 not know
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
+//   KESTRIN_INTRUDE_AFTER_LINK=k  right after the k-th link is made, another
+//                                 process moves a file of its own, which
+//                                 holds "intruder", onto the old name
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,10 +48,12 @@ struct Plan {
   bool refuse_flag = false;
   int flag_refusal = EINVAL;
   const char* count_file = nullptr;
+  long intrude_after_link = 0;
 };
 
 Plan g_plan;
 long g_calls = 0;
+long g_links = 0;
 
 struct Named {
   const char* name;
@@ -63,10 +69,11 @@ constexpr Named kErrors[] = {
 };
 
 constexpr Named kSignals[] = {
-    {"SIGINT", SIGINT},
-    {"SIGTERM", SIGTERM},
-    {"SIGHUP", SIGHUP},
-    {"SIGQUIT", SIGQUIT},
+    {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
+    {"SIGQUIT", SIGQUIT},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+    {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+    {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ},     {"SIGPIPE", SIGPIPE},
+    {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
 };
 
 // The value that `table` gives `name`, or 0.
@@ -78,6 +85,20 @@ int ValueOf(const Named (&table)[N], const char* name) {
   return 0;
 }
 
+// A signal by its name, or SIGRTMIN+n, SIGRTMAX-n; 0 for none.
+int SignalNamed(const char* name) {
+  constexpr char kLowest[] = "SIGRTMIN";
+  constexpr char kHighest[] = "SIGRTMAX";
+  const std::size_t length = sizeof kLowest - 1;
+  if (std::strncmp(name, kLowest, length) == 0) {
+    return SIGRTMIN + static_cast<int>(std::strtol(name + length, nullptr, 10));
+  }
+  if (std::strncmp(name, kHighest, length) == 0) {
+    return SIGRTMAX + static_cast<int>(std::strtol(name + length, nullptr, 10));
+  }
+  return ValueOf(kSignals, name);
+}
+
 void ReadFault(const char* fault, Plan& plan) {
   constexpr char kLost[] = "lost";
   if (std::strcmp(fault, "kill") == 0) {
@@ -86,7 +107,7 @@ void ReadFault(const char* fault, Plan& plan) {
     const char* error = fault + sizeof kLost - 1;
     plan.fault = Fault::kLost;
     plan.error = *error == '\0' ? EIO : ValueOf(kErrors, error + 1);
-  } else if ((plan.error = ValueOf(kSignals, fault)) != 0) {
+  } else if ((plan.error = SignalNamed(fault)) != 0) {
     plan.fault = Fault::kSignal;
   } else if ((plan.error = ValueOf(kErrors, fault)) != 0) {
     plan.fault = Fault::kError;
@@ -110,6 +131,9 @@ Plan ReadPlan() {
     if (std::strcmp(refuse, "EPERM") == 0) plan.flag_refusal = EPERM;
   }
   plan.count_file = std::getenv("KESTRIN_FAULT_COUNT_FILE");
+  if (const char* link = std::getenv("KESTRIN_INTRUDE_AFTER_LINK")) {
+    plan.intrude_after_link = std::strtol(link, nullptr, 10);
+  }
   return plan;
 }
 
@@ -157,6 +181,31 @@ int Counted(Make make) {
   return make();
 }
 
+int RealRenameat(int from_fd, const char* from, int to_fd, const char* to) {
+  static const auto next =
+      Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return next(from_fd, from, to_fd, to);
+}
+
+// As another process would: a file made under a name of its own, then
+// renamed onto `name`, whatever bears it.
+void IntrudeAfterLink(int directory_fd, const char* name) {
+  if (++g_links != g_plan.intrude_after_link) return;
+  char own[4096];
+  if (std::snprintf(own, sizeof own, "%s.intruder", name) >=
+      static_cast<int>(sizeof own)) {
+    return;
+  }
+  const int fd = openat(directory_fd, own,
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  constexpr char kContents[] = "intruder";
+  const bool written = write(fd, kContents, sizeof kContents - 1) ==
+                       static_cast<ssize_t>(sizeof kContents - 1);
+  close(fd);
+  if (written) RealRenameat(directory_fd, own, directory_fd, name);
+}
+
 }  // namespace
 
 extern "C" {
@@ -197,7 +246,11 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  return Counted([&] { return next(from_fd, from, to_fd, to, flags); });
+  return Counted([&] {
+    const int result = next(from_fd, from, to_fd, to, flags);
+    if (result == 0) IntrudeAfterLink(from_fd, from);
+    return result;
+  });
 }
 
 int unlinkat(int directory_fd, const char* name, int flags) {

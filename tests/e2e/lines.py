@@ -15,6 +15,9 @@ def under_two_names(name, one, other):
     return name + b" is now named " + one + b" and " + other + b"."
 
 
-def between_names(name, carried):
+def between_names(name, carried=None):
+    """`carried` is None for a temporary name that carries no other."""
+    if carried is None:
+        return name + b" is a file between two names."
     return name + b" is a file between two names; it belongs under " \
         + carried + b"."

@@ -2,8 +2,9 @@
 that make or remove a name (renameat2, renameat, rename, linkat, unlinkat)
 fails with EIO or ENOSPC, or is made and then reported failed (a lost
 reply), or SIGKILL ends the run right before it, and a second run follows;
-or a termination signal comes right before it, which must wait until no
-file is between two names. Over the first calls, lost replies and failures
+or a signal that ends a process by default (a request, a limit, a timer,
+a broken pipe, a real-time one) comes right before it, which must wait
+until no file is between two names. Over the first calls, lost replies and failures
 of ten kinds, once or twice in a row. On four platforms: a direct case
 change (tmpfs), the link chain (tmpfs with the no-replace flag refused and
 hard links working), the link chain where the flag call itself is refused
@@ -31,7 +32,19 @@ from conftest import require
 
 FILES = [b"AAA.TXT", b"BBB.TXT", b"CCC.TXT", b"DDD.TXT"]
 FAULTS = ["EIO", "ENOSPC", "lost", "kill"]
-SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"]
+# Every signal whose default ends the process and that a process can hold:
+# requests of a user or a terminal, limits, timers, a broken pipe, and the
+# real-time range at its two ends.
+SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2",
+           "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ", "SIGPIPE",
+           "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGRTMIN", "SIGRTMIN+1",
+           "SIGRTMAX"]
+
+
+def signal_named(name):
+    """The number of a signal of SIGNALS, SIGRTMIN+n included."""
+    base, plus, offset = name.partition("+")
+    return getattr(signal, base) + (int(offset) if plus else 0)
 # What a call may answer, made or not: a device, the disk, a name found
 # taken (NFS's answer to a retransmitted call), refusals that read as a
 # platform's, and a server's.
@@ -41,6 +54,8 @@ FIRST_CALLS = 10
 PLATFORMS = {"direct": {}, "link-chain": {"KESTRIN_FAULT_REFUSE_FLAG": "1"},
              "flag-call-refused": {"KESTRIN_FAULT_REFUSE_FLAG": "EPERM"}}
 TEMPORARY = re.compile(rb"\.kestrin-[0-9]+(-.+|\.[0-9]+)\Z", re.S)
+# Where the link chain moves an old name to be checked before it goes.
+ASIDE = re.compile(rb"\.kestrin-[0-9]+\.0\Z")
 FAT_TRIALS_A_DIRECTORY = 16  # fusefat corrupts larger directories
 
 
@@ -83,11 +98,12 @@ class Trials:
 
 
 def as_a_user_runs_it():
-    """Termination signals take their default course (a shell that starts
-    the tests in the background ignores SIGINT and SIGQUIT for them), and
+    """Every signal of the table takes its default course (a shell that
+    starts the tests in the background ignores SIGINT and SIGQUIT for them,
+    and Python ignores SIGPIPE), and
     SIGQUIT leaves no core file in the directory under test."""
     for name in SIGNALS:
-        signal.signal(getattr(signal, name), signal.SIG_DFL)
+        signal.signal(signal_named(name), signal.SIG_DFL)
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
@@ -120,6 +136,13 @@ def lines_allowed(old, names, killed):
                 lines.under_two_names(old, other, one)}
         if killed and set(names) == {old, new}:
             return both | {unable}, [both | {unable}]
+        aside = [name for name in names if ASIDE.match(name)]
+        if killed and aside and new in names:
+            # Killed while the old name waited aside to be checked: a later
+            # run reports the aside name, which the file bears beside its
+            # new one.
+            return {lines.between_names(aside[0])}, [{lines.between_names(
+                aside[0])}]
         return both | {unable}, [both]
     return None
 
@@ -182,7 +205,7 @@ def sweep(kestrin, shim, trials, fault, env):
         elif fault in SIGNALS:
             # It waited while a file was between two names, then ended the
             # run with nothing to say.
-            assert (status, err) == (-getattr(signal, fault), b""), \
+            assert (status, err) == (-signal_named(fault), b""), \
                 (why, status, err)
             each_under_one_name(directory, why)
         if status < 0:
@@ -267,3 +290,32 @@ def test_a_name_typed_in_another_case_is_not_taken_for_the_stored_one(
     assert (status, out, err) == (0, b"", b"")
     assert tree.snapshot(exfat_workdir) == before
     assert calls == 0
+
+
+@pytest.mark.parametrize("way", ["link-chain", "flag-call-refused"])
+def test_a_file_moved_onto_the_old_name_after_the_link_keeps_it(
+        kestrin, shim, tmpfs_workdir, way):
+    """Right after a link gives each file in turn its new name, another
+    process moves a file of its own onto the old name, as a real rename
+    would have let it do a moment later. The removal of the old name must
+    not take that file's only name: it keeps the old name, the file that
+    was renamed keeps its new one, and a line is true of what bears the old
+    name."""
+    trials = Trials(tmpfs_workdir, 1000)
+    for link in range(1, len(FILES) + 1):
+        why = f"a file moved onto the old name after link {link}"
+        directory = trials.make()
+        status, _, err = run(kestrin, shim, directory,
+                             dict(PLATFORMS[way],
+                                  KESTRIN_INTRUDE_AFTER_LINK=str(link)))
+        found = tree.snapshot(directory)
+        intruder = [name for name, entry in found.items()
+                    if entry == ("file", b"intruder")]
+        assert len(intruder) == 1 and intruder[0] in FILES, \
+            (why, sorted(found))
+        del found[intruder[0]]
+        assert found == {tree.lower_ascii(old): ("file", tree.contents_of(old))
+                         for old in FILES}, (why, sorted(found))
+        said = [line for line in err.split(b"\n") if line]
+        assert set(said) <= {lines.not_renamed(intruder[0])}, (why, said)
+        assert status == (1 if said else 0), (why, status, said)

@@ -16,10 +16,13 @@ KESTRIN_PROPERTY_SHRINK=off reports a failing example unshrunk.
 """
 import collections
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
+from dataclasses import replace
 from types import SimpleNamespace
 
 import pytest
@@ -147,7 +150,8 @@ class Program:
                        KESTRIN_FAULT_COUNT_FILE=count_file)
             if "refuse" in example.fault:
                 env["KESTRIN_FAULT_REFUSE_FLAG"] = "1"
-            if example.fault and example.fault[0] in ("lost", "EIO"):
+            if example.fault and example.fault[0] in ["lost", "EIO"] + \
+                    examples.SIGNALS:
                 env.update(KESTRIN_FAULT=example.fault[0],
                            KESTRIN_FAULT_AT=str(example.fault[-1]))
         return env
@@ -191,6 +195,15 @@ class Program:
         return wine
 
 
+def signals_by_default():
+    """The signals that a fault may send take their default course (Python
+    ignores SIGPIPE, and a shell that starts the tests in the background
+    may ignore others); no core file is left."""
+    for name in examples.SIGNALS:
+        signal.signal(examples.signal_number(name), signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
 def run_once(program, example, base):
     """Makes the example's tree in a fresh directory below `base`, runs
     the program once and checks the run. Returns the run's outcome."""
@@ -207,9 +220,21 @@ def run_once(program, example, base):
             matched = model.match_entries(example, search, page, program.wine)
         count_file = root + ".calls"
         before = checks.snapshot(paths)
+        signal_number = examples.signal_of(example)
         status, out, err = program.kestrin.run(
             [example.argument], cwd=paths["C"],
-            env=program.environment(example, count_file))
+            env=program.environment(example, count_file),
+            preexec_fn=signals_by_default if signal_number else None)
+        ended = signal_number is not None and status == -signal_number
+        if ended:
+            # It waited while a file was between two names, and said
+            # nothing; a run without the fault then finishes the work, and
+            # the two are checked as one.
+            left = (out, err)
+            status, out, err = program.kestrin.run(
+                [example.argument], cwd=paths["C"],
+                env=program.environment(replace(example, fault=()),
+                                        count_file))
         after = checks.snapshot(paths)
         calls = None
         if (program.shim and not example.fault and example.file_system
@@ -225,6 +250,9 @@ def run_once(program, example, base):
             lower=program.lower(example), needs=program.needs(example))
         error = None
         try:
+            if ended:
+                checks.expect(left == (b"", b""), "a run ended by",
+                              example.fault[0], "wrote", left)
             outcome = checks.check_run(run)
         except checks.Broken as broken:
             error, outcome = broken, None

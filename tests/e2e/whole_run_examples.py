@@ -5,6 +5,7 @@ natively, a fault. Drawn by Hypothesis, made on disk by `materialize`.
 """
 import functools
 import os
+import signal
 import stat
 from dataclasses import dataclass, field
 
@@ -166,7 +167,12 @@ def arguments(draw):
 
 
 FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
-                       ("EIO",), ("EIO", "refuse")])
+                       ("EIO",), ("EIO", "refuse"), ("signal",),
+                       ("signal", "refuse")])
+# Signals whose default ends the process, one of each kind: a user's, a
+# timer's, a limit's, a broken pipe's, a real-time one. One comes right
+# before a call that makes or removes a name; a second run follows.
+SIGNALS = ["SIGUSR1", "SIGALRM", "SIGXCPU", "SIGPIPE", "SIGRTMIN"]
 
 
 @st.composite
@@ -189,7 +195,9 @@ def examples(draw, wine):
         pads["S"] = 254 + draw(st.integers(-2, 2))
     entries = {floor: draw(floor_entries(wine, pool)) for floor in FLOORS}
     fault = () if wine else draw(st.sampled_from(FAULTS))
-    if fault and fault[0] in ("lost", "EIO"):
+    if fault and fault[0] == "signal":
+        fault = (draw(st.sampled_from(SIGNALS)),) + fault[1:]
+    if fault and fault[0] in ["lost", "EIO"] + SIGNALS:
         fault = fault + (draw(st.integers(1, 4)),)
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
@@ -329,3 +337,16 @@ def _pattern_from(name, bits):
     if bits & 8 and len(out) > 2:
         return bytes(out[:len(out) // 2]) + b"*"
     return bytes(out)
+
+
+def signal_number(name):
+    """The number of a signal of SIGNALS, SIGRTMIN+n included."""
+    base, plus, offset = name.partition("+")
+    return getattr(signal, base) + (int(offset) if plus else 0)
+
+
+def signal_of(example):
+    """The number of the signal that the example's fault sends, or None."""
+    if not example.fault or example.fault[0] not in SIGNALS:
+        return None
+    return signal_number(example.fault[0])

@@ -122,6 +122,11 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
 
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   ++g_faults.counts.renameat;
+  const char* new_name = std::strrchr(to, '/');
+  new_name = new_name == nullptr ? to : new_name + 1;
+  if (std::strncmp(new_name, ".kestrin-", 9) == 0) {
+    ++g_faults.counts.renameat_onto_temporary_names;
+  }
   return WithFault(g_faults.renameat,
                    [&] { return RealRenameat(from_fd, from, to_fd, to); });
 }

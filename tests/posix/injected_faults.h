@@ -22,6 +22,7 @@ struct CallFault {
 struct CallCounts {
   int renameat2 = 0;
   int renameat = 0;
+  int renameat_onto_temporary_names = 0;  // ".kestrin-...", among them
   int linkat = 0;
   int unlinkat = 0;
 };

@@ -2,8 +2,10 @@
 // (NFS, many FUSE drivers), when the removal of the old name fails or
 // reports failure after it was made.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -25,6 +27,20 @@ struct UnlinkCase {
 ino_t InodeOf(const TempDir& dir, const std::string& name) {
   struct stat status;
   return lstat((dir / name).c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Every name in the directory `path`, sorted.
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class MoveFaultTableTest : public WithInjectedFaults<::testing::Test> {};
@@ -123,7 +139,9 @@ TEST_F(MoveFaultTableTest, LinkWhoseReplyIsLostCountsAsMade) {
                                     (dir / "next.txt").c_str()));
     const CallCounts counts = Faults().counts;
     ClearFaults();
-    EXPECT_EQ(counts.renameat, 0);
+    // No plain rename onto the new name: the only renames move an old
+    // name aside to be checked before it goes.
+    EXPECT_EQ(counts.renameat, counts.renameat_onto_temporary_names);
     EXPECT_EQ(dir.ReadFile("next.txt"), "next");
     EXPECT_EQ(moved, c.moved);
     EXPECT_EQ(dir.Exists("notes.txt"), c.moved);
@@ -167,6 +185,36 @@ TEST_F(MoveFaultTableTest, NewNameIsRemovedOnlyWhileItNamesTheFile) {
   ClearFaults();
   EXPECT_EQ(dir.ReadFile("A"), "a");
   EXPECT_EQ(dir.ReadFile("a"), "other");
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"A", "a"}));
+}
+
+// Between two directories, the old name waits beside itself, in its own
+// directory, and goes: nothing is left in either.
+TEST_F(MoveFaultTableTest, ARenameBetweenDirectoriesLeavesNoNameBehind) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "from").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir / "to").c_str(), 0700), 0);
+  dir.WriteFile("from/A", "a");
+  Faults().renameat2_refuses_flag = true;
+  EXPECT_TRUE(
+      platform::MoveFileA((dir / "from/A").c_str(), (dir / "to/a").c_str()));
+  ClearFaults();
+  EXPECT_EQ(NamesIn(dir / "from"), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(dir / "to"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(dir.ReadFile("to/a"), "a");
+}
+
+// The link chain looks at what it is about to remove, at no cost: an entry
+// that the scan would not take for a plain file (here a FIFO that took the
+// file's place after the scan) keeps its name, and the link to it goes.
+TEST_F(MoveFaultTableTest, WhatIsNoPlainFileKeepsItsName) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0644), 0);
+  Faults().renameat2_refuses_flag = true;
+  EXPECT_FALSE(
+      platform::MoveFileA((dir / "PIPE").c_str(), (dir / "pipe").c_str()));
+  ClearFaults();
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"PIPE"}));
 }
 
 // Each refusal reaches the caller as the code that MoveFileA gives for it

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs of kestrin on ntfs-3g, where each rename is a hard link and then the
-removal of the old name, each ended by a termination signal at a random
-moment. Counts the runs that end badly: a file under two names without a
-line that says so, a file under a temporary name, a file lost, or any line
-at all (no fault is put in, so a signal alone must leave nothing to say).
+removal of the old name, each ended at a random moment by a signal whose
+default ends the process. Counts the runs that end badly: a file under two
+names without a line that says so, a file under a temporary name, a file
+lost, or any line at all (no fault is put in, so a signal alone must leave
+nothing to say).
 
     signals_on_ntfs.py --kestrin K [--runs 8] [--files 800-1000] [--seed S]
 
@@ -13,6 +14,7 @@ row per signal and the total; exits 1 when any run ended badly.
 import argparse
 import os
 import random
+import resource
 import shutil
 import signal
 import subprocess
@@ -24,7 +26,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, "e2e"))
 import lines  # noqa: E402
 import tree  # noqa: E402
 
-SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]
+# Every signal whose default ends the process and that it can hold, the
+# real-time range at its two ends.
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+           signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+           signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGPIPE,
+           signal.SIGIO, signal.SIGPWR, signal.SIGSTKFLT, signal.SIGRTMIN,
+           signal.SIGRTMAX]
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
              stderr=subprocess.DEVNULL)
 
@@ -51,9 +59,11 @@ class NtfsImage:
 
 def as_by_default():
     """A shell that starts this in the background ignores SIGINT and SIGQUIT
-    for it, and kestrin would inherit that."""
+    for it, Python ignores SIGPIPE, and kestrin would inherit that. No core
+    file is left on the image."""
     for signal_number in SIGNALS:
         signal.signal(signal_number, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 def names_of(count):

@@ -13,6 +13,7 @@
 #include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/old_name_removal.h"
 
 namespace platform {
 namespace {
@@ -131,30 +132,6 @@ DWORD NewNameFree(bool checked, int to_fd, const char* to) {
   return errno == ENOENT ? 0 : CodeOfErrno(errno);
 }
 
-bool SameFile(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// The old name's unlink failed after the link was made. A reply can be
-// lost after the call was made (an NFS server answers a retransmitted
-// unlink with ENOENT), so what is there decides: with the old name gone the
-// rename is done. The new name goes again only while the old one still
-// names the same file; where anything is unknown, nothing more is removed.
-DWORD AfterOldNameStayed(int unlink_error, int from_fd, const char* from,
-                         int to_fd, const char* to) {
-  struct stat old_status;
-  if (fstatat(from_fd, from, &old_status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? 0 : CodeOfErrno(unlink_error);
-  }
-  struct stat new_status;
-  if (fstatat(to_fd, to, &new_status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFile(old_status, new_status) && unlinkat(to_fd, to, 0) != 0 &&
-      fstatat(to_fd, to, &new_status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return ERROR_KEPT_BOTH_NAMES;
-  }
-  return CodeOfErrno(unlink_error);
-}
-
 // The link was reported failed. The new name was found free right before
 // it, so where that name now leads to the file itself (links not followed),
 // it is the link, made all the same: its reply was lost (an NFS server
@@ -192,8 +169,7 @@ DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
     const TerminationRequestsHeld held;
     const int link_error = linkat(from_fd, from, to_fd, to, 0) == 0 ? 0 : errno;
     if (link_error == 0 || LinkWasMade(from_fd, from, to_fd, to)) {
-      if (unlinkat(from_fd, from, 0) == 0) return 0;
-      return AfterOldNameStayed(errno, from_fd, from, to_fd, to);
+      return RemoveOldName(from_fd, from, to_fd, to);
     }
     if (!HardLinksRefused(link_error)) return CodeOfErrno(link_error);
     if (facts != nullptr) facts->links_refused = true;
