@@ -1,11 +1,9 @@
 """What kestrin does to a directory: both builds on the ordinary file
 system, and on FAT and exFAT, which ignore case."""
-import os
-
 import pytest
 
 import tree
-from cases import CASES, HOSTILE, case_id, shown
+from cases import CASES, HOSTILE, case_id, environment, shown
 
 
 def expected_outcome(kestrin, case):
@@ -27,12 +25,8 @@ def check_renames(kestrin, directory, case):
     tree.make(directory, case.entries)
     before = tree.snapshot(directory)
 
-    env = None
-    if case.lang:
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("LC_ALL", "LC_CTYPE")}
-        env["LANG"] = case.lang
-    status, out, err = kestrin.run([case.arg], cwd=directory, env=env)
+    status, out, err = kestrin.run([case.arg], cwd=directory,
+                                   env=environment(case))
 
     assert kestrin.lines_of(err) == sorted(
         kestrin.failure_line(shown(case, path)) for path in failed)
