@@ -11,10 +11,16 @@ differences are marked where they arise:
                exactly that name where there is one: beside its lowercase
                twin the file itself is not found (both builds, as on Win32)
   fat          whether the case can be made on FAT, which ignores case
+  exfat        whether a case that cannot be made on FAT can be made on
+               exFAT, and is run there too
   wine         whether Wine can show the name to a Win32 program as it is:
                it maps characters that Win32 names cannot hold to others
   shown        how a line shows a name that holds control bytes, where it
                is not the name itself
+  windows_attributes  the Windows attribute bits that an entry bears where
+               the file system keeps them (ntfs-3g, as the extended
+               attribute system.ntfs_attrib_be); hidden (0x2) and system
+               (0x4) files are then passed over, natively as on Windows
   lang         the locale (LANG) that the case is run in, where its names
                need one, and "" for none at all (LANG, LC_ALL and LC_CTYPE
                unset: C); under Wine the ANSI code page is 1252 whatever it
@@ -38,9 +44,11 @@ class Case:
     wine_unlisted: set = field(default_factory=set)
     wine_renamed: set = field(default_factory=set)
     twin_found: bool = False
+    exfat: bool = False
     wine: bool = True
     fat: bool = True
     shown: dict = field(default_factory=dict)
+    windows_attributes: dict = field(default_factory=dict)
     lang: str = None
 
 
@@ -130,6 +138,27 @@ CASES = [
          [("file", "ÉCOLE.TXT".encode()), ("file", b"OTHER.TXT")],
          "école.txt".encode(), renamed={"ÉCOLE.TXT".encode()}, fat=False,
          lang="C.UTF-8"),
+    # exFAT's table of capitals keeps ı apart from I, and ſ from S: there
+    # neither is a twin of the new name, and the files are renamed. (The
+    # fold of a file system that is not known takes them for twins.)
+    Case("letters-that-exfat-keeps-apart",
+         [("file", b"I.TXT"), ("file", "ı.txt".encode()), ("file", b"S"),
+          ("file", "ſ".encode())], b"*",
+         renamed={b"I.TXT", b"S"}, fat=False, exfat=True,
+         lang="C.UTF-8"),
+    # On a Windows partition (ntfs-3g) BOOTMGR is hidden and system: it is
+    # passed over, as a hidden file is; a read-only one is renamed. Where
+    # the file system keeps no such attribute, all three are renamed.
+    Case("hidden-and-system-files-on-ntfs",
+         [("file", b"BOOTMGR"), ("file", b"SECRET.TXT"), ("file", b"RO.TXT"),
+          ("file", b"PLAIN.TXT")], b"*",
+         renamed={b"BOOTMGR", b"SECRET.TXT", b"RO.TXT", b"PLAIN.TXT"},
+         windows_attributes={b"BOOTMGR": 0x26, b"SECRET.TXT": 0x22,
+                             b"RO.TXT": 0x21}),
+    Case("hidden-file-named-exactly-on-ntfs",
+         [("file", b"SECRET.TXT"), ("file", b"OTHER.TXT")], b"secret.txt",
+         renamed={b"SECRET.TXT"}, twin_found=True,
+         windows_attributes={b"SECRET.TXT": 0x02}),
     # Only names that hold "..": Wine 8 matches every name.
     Case("star-dot-dot-star",
          [("file", b"A..B"), ("file", b"C.D"), ("file", b"NODOT")], b"*..*",
@@ -265,3 +294,21 @@ def environment(case):
     if case.lang:
         env["LANG"] = case.lang
     return env
+
+
+HIDDEN_OR_SYSTEM = 0x02 | 0x04
+
+
+def set_windows_attributes(directory, case):
+    """Gives each entry of the case its Windows attributes, where the file
+    system keeps them; returns the names that are then hidden or system."""
+    kept = set()
+    for name, bits in case.windows_attributes.items():
+        try:
+            os.setxattr(os.path.join(os.fsencode(directory), name),
+                        "system.ntfs_attrib_be", bits.to_bytes(4, "big"))
+        except OSError:
+            continue
+        if bits & HIDDEN_OR_SYSTEM:
+            kept.add(name)
+    return kept

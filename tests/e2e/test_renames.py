@@ -3,7 +3,8 @@ system, and on FAT and exFAT, which ignore case."""
 import pytest
 
 import tree
-from cases import CASES, HOSTILE, case_id, environment, shown
+from cases import (CASES, HOSTILE, case_id, environment,
+                   set_windows_attributes, shown)
 
 
 def expected_outcome(kestrin, case):
@@ -19,10 +20,13 @@ def expected_outcome(kestrin, case):
 
 
 def check_renames(kestrin, directory, case):
+    """Returns the entries that the file system keeps hidden or system."""
     if kestrin.is_wine and not case.wine:
         pytest.skip("Wine shows a Win32 program other characters for this name")
     renamed, failed, status_expected = expected_outcome(kestrin, case)
     tree.make(directory, case.entries)
+    kept = set_windows_attributes(directory, case)
+    renamed = renamed - kept
     before = tree.snapshot(directory)
 
     status, out, err = kestrin.run([case.arg], cwd=directory,
@@ -33,6 +37,7 @@ def check_renames(kestrin, directory, case):
     assert out == b""
     assert tree.snapshot(directory) == tree.after_renames(before, renamed)
     assert status == status_expected
+    return kept
 
 
 @pytest.mark.parametrize("case", CASES + HOSTILE, ids=case_id)
@@ -41,8 +46,8 @@ def test_renames(kestrin, workdir, case):
 
 
 @pytest.mark.parametrize("file_system", ["fat", "exfat"])
-@pytest.mark.parametrize("case", [c for c in CASES + HOSTILE if c.fat],
-                         ids=case_id)
+@pytest.mark.parametrize("case", [c for c in CASES + HOSTILE
+                                  if c.fat or c.exfat], ids=case_id)
 def test_renames_ignoring_case(kestrin, request, file_system, case):
     """Through fusefat and exfat-fuse. Under Wine a case-only rename is
     refused as taken there, a search of an exact name answers with the name
@@ -52,5 +57,20 @@ def test_renames_ignoring_case(kestrin, request, file_system, case):
     if kestrin.is_wine and case.twin_found:
         pytest.skip("Wine answers a search of an exact name there with the "
                     "name as asked: see the README")
+    if not case.fat and file_system == "fat":
+        pytest.skip("fusefat refuses names outside ASCII")
     check_renames(kestrin, request.getfixturevalue(file_system + "_workdir"),
                   case)
+
+
+@pytest.mark.parametrize("case", [c for c in CASES + HOSTILE
+                                  if c.windows_attributes], ids=case_id)
+def test_renames_on_ntfs(kestrin, ntfs_workdir, case):
+    """ntfs-3g keeps each file's Windows attributes and shows them as the
+    extended attribute system.ntfs_attrib_be: natively, hidden and system
+    files there are passed over, as on Windows."""
+    if kestrin.is_wine:
+        pytest.skip("Wine reads no attribute of ntfs-3g's, only its own "
+                    "user.DOSATTRIB: see the README")
+    assert check_renames(kestrin, ntfs_workdir, case), \
+        "ntfs-3g kept no attribute: the case shows nothing"
