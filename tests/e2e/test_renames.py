@@ -59,6 +59,9 @@ def test_renames_ignoring_case(kestrin, request, file_system, case):
                     "name as asked: see the README")
     if not case.fat and file_system == "fat":
         pytest.skip("fusefat refuses names outside ASCII")
+    if kestrin.is_wine and not case.fat:
+        pytest.skip("Wine 8 compares names by its own table of capitals, "
+                    "not the volume's: to it ſ is a case of S")
     check_renames(kestrin, request.getfixturevalue(file_system + "_workdir"),
                   case)
 
