@@ -26,7 +26,8 @@ def check_renames(kestrin, directory, case):
     renamed, failed, status_expected = expected_outcome(kestrin, case)
     tree.make(directory, case.entries)
     kept = set_windows_attributes(directory, case)
-    renamed = renamed - kept
+    if not kestrin.is_wine:  # Wine 8 reads no attribute of ntfs-3g's
+        renamed = renamed - kept
     before = tree.snapshot(directory)
 
     status, out, err = kestrin.run([case.arg], cwd=directory,
@@ -71,9 +72,8 @@ def test_renames_ignoring_case(kestrin, request, file_system, case):
 def test_renames_on_ntfs(kestrin, ntfs_workdir, case):
     """ntfs-3g keeps each file's Windows attributes and shows them as the
     extended attribute system.ntfs_attrib_be: natively, hidden and system
-    files there are passed over, as on Windows."""
-    if kestrin.is_wine:
-        pytest.skip("Wine reads no attribute of ntfs-3g's, only its own "
-                    "user.DOSATTRIB: see the README")
+    files there are passed over, as on Windows. Wine 8 reads no such
+    attribute (only its own user.DOSATTRIB), and renames them: a difference
+    of the README's."""
     assert check_renames(kestrin, ntfs_workdir, case), \
         "ntfs-3g kept no attribute: the case shows nothing"
