@@ -180,6 +180,10 @@ DWORD GetCurrentProcessId() { return kFakeProcessId; }
 
 UINT GetACP() { return g_fake.code_page; }
 
+BOOL SingleByteC1IsControl() {
+  return g_fake.single_byte_c1_is_control ? 1 : 0;
+}
+
 BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   g_fake.calls.push_back("GetCPInfo " + std::to_string(code_page));
   if (g_fake.code_page_info_fails) return 0;

@@ -50,6 +50,9 @@ struct FakePlatform {
   FakeDisk disk;
 
   platform::UINT code_page = 1252;
+  // What SingleByteC1IsControl answers: no, as on Win32, unless a test
+  // reads the lines as the POSIX stand-in does.
+  bool single_byte_c1_is_control = false;
   platform::CPINFO code_page_info{1, {'?', 0}, {}};
   bool code_page_info_fails = false;
 

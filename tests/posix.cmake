@@ -71,3 +71,12 @@ add_test(NAME letter_fold_tables
   COMMAND sh -c "\"$0\" | cmp - \"$1\""
           $<TARGET_FILE:make_letter_fold_tables>
           ${PROJECT_SOURCE_DIR}/src/platform/posix/letter_fold_tables.cc)
+
+# exFAT's table of capitals is the one that mkfs.exfat writes now: read out
+# of a fresh image once more, it is the same.
+add_test(NAME exfat_upcase_table
+  COMMAND sh -c "PATH=\"$PATH:/usr/sbin\" \"$0\" \"$1\" \"$2.new\" && cmp \"$2.new\" \"$3\""
+          ${KESTRIN_PYTHON}
+          ${PROJECT_SOURCE_DIR}/scripts/make_exfat_upcase_table.py
+          ${CMAKE_CURRENT_BINARY_DIR}/exfat_upcase_table.cc
+          ${PROJECT_SOURCE_DIR}/src/platform/posix/exfat_upcase_table.cc)

@@ -122,6 +122,12 @@ BOOL ArgumentIsExact(const char* argument);
 UINT GetACP();
 BOOL GetCPInfo(UINT code_page, CPINFO* info);
 
+// Whether a byte 0x80 to 0x9F that is a character of its own is a control
+// where the program's lines are read: on POSIX under a single-byte locale,
+// or none, whose character sets (ISO 8859, ASCII) put the C1 controls
+// there. Never on Win32, whose ANSI code pages put letters there.
+BOOL SingleByteC1IsControl();
+
 // Between these two calls a request to end the process (a signal on POSIX,
 // a console control event on Win32) waits; once released, it ends the
 // process as it would have. Used while a file is between two names. Holds

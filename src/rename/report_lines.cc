@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "text/code_page.h"
@@ -15,15 +16,43 @@ bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 constexpr platform::UINT kUtf8 = 65001;
 
-// U+0080 to U+009F under UTF-8: C2 80 to C2 9F.
-bool IsC1Control(const unsigned char* text, bool utf8) {
-  return utf8 && text[0] == 0xC2 && text[1] >= 0x80 && text[1] <= 0x9F;
+// How the lines are read where they are shown.
+struct Reading {
+  bool utf8;      // U+0080 to U+009F, C2 80 to C2 9F, are controls
+  bool c1_bytes;  // a single byte 0x80 to 0x9F is a control
+};
+
+bool IsC1Control(const unsigned char* text, Reading reading) {
+  return reading.utf8 && text[0] == 0xC2 && text[1] >= 0x80 && text[1] <= 0x9F;
 }
 
-bool NeedsEscapes(const char* piece, bool utf8) {
-  for (const auto* p = reinterpret_cast<const unsigned char*>(piece); *p != 0;
-       ++p) {
-    if (IsControlByte(*p) || IsC1Control(p, utf8)) return true;
+// The bytes that begin an escape after a backslash: another backslash, the
+// letters of the C escapes, and the first of three octal digits.
+bool BeginsAnEscape(char c) {
+  return c != '\0' && std::strchr("\\abtnvfr01234567", c) != nullptr;
+}
+
+// Whether the character of `length` bytes at `text` is shown as an escape:
+// a control, or a lead byte that begins no whole character, whose next
+// byte a reader of the page would take along with it.
+bool IsEscaped(const unsigned char* text, int length, Reading reading) {
+  if (IsC1Control(text, reading)) return true;
+  if (length != 1) return false;
+  const unsigned char byte = text[0];
+  return IsControlByte(byte) || code_page::IsLeadByte(byte) ||
+         (reading.c1_bytes && byte >= 0x80 && byte <= 0x9F);
+}
+
+// A line reads back to one name: a name is shown as it is unless it holds
+// a character that is shown as an escape, or a backslash of its own that
+// could be read as the start of one.
+bool NeedsEscapes(const char* piece, Reading reading) {
+  for (const char* p = piece; *p != '\0'; p += code_page::CharacterBytes(p)) {
+    const int length = code_page::CharacterBytes(p);
+    if (IsEscaped(reinterpret_cast<const unsigned char*>(p), length, reading) ||
+        (length == 1 && *p == '\\' && BeginsAnEscape(p[1]))) {
+      return true;
+    }
   }
   return false;
 }
@@ -37,23 +66,22 @@ class Line {
   }
 
   // As `ls -b` shows it: each control byte as a C escape, or as three octal
-  // digits, and each backslash doubled, so that the piece reads back to its
-  // exact bytes. A piece without control bytes stays byte for byte as it is.
-  void AppendShown(const char* piece, bool utf8) {
-    if (!NeedsEscapes(piece, utf8)) {
+  // digits, a lead byte that begins no whole character as three octal
+  // digits, and each backslash of its own doubled, so that the piece reads
+  // back to its exact bytes. Any other piece stays byte for byte as it is.
+  void AppendShown(const char* piece, Reading reading) {
+    if (!NeedsEscapes(piece, reading)) {
       Append(piece);
       return;
     }
     for (const char* p = piece; *p != '\0';) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(p);
       int length = code_page::CharacterBytes(p);
-      // A lead byte before a control byte stands alone.
-      if (length == 2 && IsControlByte(bytes[1])) length = 1;
-      if (IsC1Control(bytes, utf8)) {
+      if (IsC1Control(bytes, reading)) {
         PutOctal(bytes[0]);
         PutOctal(bytes[1]);
         length = 2;
-      } else if (length == 1 && IsControlByte(bytes[0])) {
+      } else if (IsEscaped(bytes, length, reading)) {
         PutEscape(bytes[0]);
       } else if (length == 1 && *p == '\\') {
         Append("\\\\");
@@ -101,13 +129,14 @@ class Line {
 void ReportOnStandardError(const char* first, const char* second,
                            const char* third, const char* fourth = "",
                            const char* fifth = "") {
-  const bool utf8 = platform::GetACP() == kUtf8;
+  const Reading reading{platform::GetACP() == kUtf8,
+                        platform::SingleByteC1IsControl() != 0};
   Line line;
-  line.AppendShown(first, utf8);
+  line.AppendShown(first, reading);
   line.Append(second);
-  line.AppendShown(third, utf8);
+  line.AppendShown(third, reading);
   line.Append(fourth);
-  line.AppendShown(fifth, utf8);
+  line.AppendShown(fifth, reading);
   line.Append(".\n");
   (void)std::fflush(stdout);
   (void)std::fputs(line.Text(), stderr);

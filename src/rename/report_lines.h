@@ -1,8 +1,11 @@
 // Every line that the scan writes on standard error, each in this one place.
-// A failed write is reported nowhere. A name or path that holds a control
-// byte (below 0x20, or 0x7F; under UTF-8 also U+0080 to U+009F) is shown
-// with each such byte escaped as `ls -b` shows it (`\n`, `\t`, `\033`)
-// and each of its backslashes doubled; any other is shown byte for byte.
+// A failed write is reported nowhere. Each line reads back to one name: a
+// name or path that holds a control byte (below 0x20, or 0x7F; under UTF-8
+// also U+0080 to U+009F; where the platform says so, a single byte 0x80 to
+// 0x9F), a lead byte that begins no whole character, or a backslash before
+// a byte that begins an escape (`\\`, `\n`, `\0`), is shown with each such
+// byte escaped as `ls -b` shows it (`\n`, `\t`, `\033`, `\201`) and each of
+// its own backslashes doubled; any other is shown byte for byte.
 #ifndef KESTRIN_RENAME_REPORT_LINES_H_
 #define KESTRIN_RENAME_REPORT_LINES_H_
 

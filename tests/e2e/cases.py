@@ -11,14 +11,22 @@ differences are marked where they arise:
                exactly that name where there is one: beside its lowercase
                twin the file itself is not found (both builds, as on Win32)
   fat          whether the case can be made on FAT, which ignores case
+  exfat        whether a case that cannot be made on FAT can be made on
+               exFAT, and is run there too
   wine         whether Wine can show the name to a Win32 program as it is:
                it maps characters that Win32 names cannot hold to others
   shown        how a line shows a name that holds control bytes, where it
                is not the name itself
+  windows_attributes  the Windows attribute bits that an entry bears where
+               the file system keeps them (ntfs-3g, as the extended
+               attribute system.ntfs_attrib_be); hidden (0x2) and system
+               (0x4) files are then passed over, natively as on Windows
   lang         the locale (LANG) that the case is run in, where its names
-               need one; under Wine the ANSI code page is 1252 whatever it
+               need one, and "" for none at all (LANG, LC_ALL and LC_CTYPE
+               unset: C); under Wine the ANSI code page is 1252 whatever it
                names
 """
+import os
 from dataclasses import dataclass, field
 
 SEARCH_NOT_BEGUN = 255  # -1 as an exit status
@@ -36,9 +44,11 @@ class Case:
     wine_unlisted: set = field(default_factory=set)
     wine_renamed: set = field(default_factory=set)
     twin_found: bool = False
+    exfat: bool = False
     wine: bool = True
     fat: bool = True
     shown: dict = field(default_factory=dict)
+    windows_attributes: dict = field(default_factory=dict)
     lang: str = None
 
 
@@ -128,6 +138,27 @@ CASES = [
          [("file", "ÉCOLE.TXT".encode()), ("file", b"OTHER.TXT")],
          "école.txt".encode(), renamed={"ÉCOLE.TXT".encode()}, fat=False,
          lang="C.UTF-8"),
+    # exFAT's table of capitals keeps ı apart from I, and ſ from S: there
+    # neither is a twin of the new name, and the files are renamed. (The
+    # fold of a file system that is not known takes them for twins.)
+    Case("letters-that-exfat-keeps-apart",
+         [("file", b"I.TXT"), ("file", "ı.txt".encode()), ("file", b"S"),
+          ("file", "ſ".encode())], b"*",
+         renamed={b"I.TXT", b"S"}, fat=False, exfat=True,
+         lang="C.UTF-8"),
+    # On a Windows partition (ntfs-3g) BOOTMGR is hidden and system: it is
+    # passed over, as a hidden file is; a read-only one is renamed. Where
+    # the file system keeps no such attribute, all three are renamed.
+    Case("hidden-and-system-files-on-ntfs",
+         [("file", b"BOOTMGR"), ("file", b"SECRET.TXT"), ("file", b"RO.TXT"),
+          ("file", b"PLAIN.TXT")], b"*",
+         renamed={b"BOOTMGR", b"SECRET.TXT", b"RO.TXT", b"PLAIN.TXT"},
+         windows_attributes={b"BOOTMGR": 0x26, b"SECRET.TXT": 0x22,
+                             b"RO.TXT": 0x21}),
+    Case("hidden-file-named-exactly-on-ntfs",
+         [("file", b"SECRET.TXT"), ("file", b"OTHER.TXT")], b"secret.txt",
+         renamed={b"SECRET.TXT"}, twin_found=True,
+         windows_attributes={b"SECRET.TXT": 0x02}),
     # Only names that hold "..": Wine 8 matches every name.
     Case("star-dot-dot-star",
          [("file", b"A..B"), ("file", b"C.D"), ("file", b"NODOT")], b"*..*",
@@ -159,6 +190,53 @@ HOSTILE = [
                 b"C\x1b]0;T\x07X.TXT": b"C\\033]0;T\\aX.TXT",
                 b"\x1b[2J\x7fD": b"\\033[2J\\177D",
                 b"E\\\x01F": b"E\\\\\\001F"}),
+    # Each line reads back to one name under the locale's page. A lead
+    # byte that begins no whole character is shown escaped: shown as it
+    # is, it would take the backslash of the escape after it along, and
+    # give the line of the name that holds that very character.
+    Case("lone-lead-bytes-under-shift-jis",
+         [("file", b"\x81\nA"), ("twin", b"\x81\na"),
+          ("file", b"\x81\\nB"), ("twin", b"\x81\\nb"),
+          ("file", b"\x81\x7fC"), ("twin", b"\x81\x7fc"),
+          ("file", b"\x81\\177D"), ("twin", b"\x81\\177d"),
+          ("file", b"E\xe9"), ("twin", b"e\xe9")], b"*",
+         failed={b"\x81\nA", b"\x81\\nB", b"\x81\x7fC", b"\x81\\177D",
+                 b"E\xe9"}, status=1, fat=False, wine=False,
+         lang="ja_JP.SJIS",
+         shown={b"\x81\nA": b"\\201\\nA", b"\x81\x7fC": b"\\201\\177C",
+                b"E\xe9": b"E\\351"}),
+    Case("lone-lead-bytes-under-gbk",
+         [("file", b"\x81\nA"), ("twin", b"\x81\na"),
+          ("file", b"\x81\\nB"), ("twin", b"\x81\\nb")], b"*",
+         failed={b"\x81\nA", b"\x81\\nB"}, status=1, fat=False,
+         wine=False, lang="zh_CN.GBK", shown={b"\x81\nA": b"\\201\\nA"}),
+    # A backslash of a name's own that would read as an escape is doubled,
+    # and the line feed escaped: the two names give two lines.
+    Case("backslash-before-an-escape-under-utf-8",
+         [("file", b"A\\nB"), ("twin", b"a\\nb"),
+          ("file", b"A\nB"), ("twin", b"a\nb"),
+          ("file", b"C\\D"), ("twin", b"c\\d")], b"*",
+         failed={b"A\\nB", b"A\nB", b"C\\D"}, status=1, fat=False,
+         wine=False, lang="C.UTF-8",
+         shown={b"A\\nB": b"A\\\\nB", b"A\nB": b"A\\nB"}),
+    # With no locale, or a single-byte one, a byte 0x80 to 0x9F is a C1
+    # control (0x9B the one-byte CSI): natively it is shown escaped.
+    Case("c1-bytes-under-no-locale",
+         [("file", b"X\x9b2J"), ("twin", b"x\x9b2j"),
+          ("file", b"\x85Y\xe9"), ("twin", b"\x85y\xe9")], b"*",
+         failed={b"X\x9b2J", b"\x85Y\xe9"}, status=1, fat=False,
+         wine=False, lang="",
+         shown={b"X\x9b2J": b"X\\2332J", b"\x85Y\xe9": b"\\205Y\xe9"}),
+    Case("c1-bytes-under-latin-1",
+         [("file", b"X\xc2\x9b2J"), ("twin", b"x\xc2\x9b2j")], b"*",
+         failed={b"X\xc2\x9b2J"}, status=1, fat=False, wine=False,
+         lang="en_US.ISO-8859-1", shown={b"X\xc2\x9b2J": b"X\xc2\\2332J"}),
+    # The Win32 build's lines are as they were: a name that its code page
+    # carries whole is shown byte for byte, its bytes 0x80 to 0x9F letters
+    # (U+0160 is 0x8A in 1252).
+    Case("letters-of-the-code-page-stay-in-lines",
+         [("file", "ŠA".encode()), ("twin", "Ša".encode())], b"*",
+         failed={"ŠA".encode()}, status=1, fat=False, lang="C.UTF-8"),
     Case("bytes-beyond-ascii",
          [("file", b"BAD\xff\xfe.TXT"), ("file", b"HI\x80\x9f\xa0")], b"*",
          renamed={b"BAD\xff\xfe.TXT", b"HI\x80\x9f\xa0"}, fat=False,
@@ -204,3 +282,33 @@ def shown(case, path):
     """How a line shows the entry at `path`: its name, as the row says."""
     name = path.rpartition(b"/")[2]
     return case.shown.get(name, name)
+
+
+def environment(case):
+    """The environment that the case runs in: the test's own, or with its
+    locale where it names one."""
+    if case.lang is None:
+        return None
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LC_ALL", "LC_CTYPE", "LANG")}
+    if case.lang:
+        env["LANG"] = case.lang
+    return env
+
+
+HIDDEN_OR_SYSTEM = 0x02 | 0x04
+
+
+def set_windows_attributes(directory, case):
+    """Gives each entry of the case its Windows attributes, where the file
+    system keeps them; returns the names that are then hidden or system."""
+    kept = set()
+    for name, bits in case.windows_attributes.items():
+        try:
+            os.setxattr(os.path.join(os.fsencode(directory), name),
+                        "system.ntfs_attrib_be", bits.to_bytes(4, "big"))
+        except OSError:
+            continue
+        if bits & HIDDEN_OR_SYSTEM:
+            kept.add(name)
+    return kept

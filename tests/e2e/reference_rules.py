@@ -33,11 +33,12 @@ UNSURE_SECOND = {
     1361: [(0x31, 0x40), (0x7F, 0x90)],
 }
 
-# The locale names of the native build and the code page each gives.
+# The locale names of the native build and the code page each gives; ""
+# is no locale at all (LANG, LC_ALL and LC_CTYPE unset), which is C.
 NATIVE_LOCALES = {
     "ja_JP.SJIS": 932, "zh_CN.GBK": 936, "ko_KR.UHC": 949,
     "zh_TW.BIG5": 950, "ko_KR.JOHAB": 1361, "C.UTF-8": 65001,
-    "xx_XX.UNKNOWN": 1252,
+    "xx_XX.UNKNOWN": 1252, "": 1252,
 }
 
 
@@ -188,3 +189,48 @@ def carried_name(temporary):
     if not found or not found.group(1).startswith(b"-"):
         return None
     return found.group(1)[1:]
+
+
+# How a line shows a name natively. A backslash of its own before one of
+# these begins an escape; a line whose name holds one is escaped
+# throughout, and any other shows the name as it is.
+_ESCAPE_LETTERS = {ord(k): v for k, v in zip("abtnvfr", range(7, 14))}
+_ESCAPE_STARTS = set(b"\\01234567") | set(_ESCAPE_LETTERS)
+
+
+def read_back(page, written):
+    """The one name that a line's text `written` shows, read as the README
+    says a reader of the page reads it; False where it shows none, None
+    where the page could read it in two ways."""
+    chars = characters(page, written)
+    if chars is None:
+        return None
+    escaped = any(c == b"\\" and i + 1 < len(chars) and
+                  chars[i + 1][0] in _ESCAPE_STARTS and len(chars[i + 1]) == 1
+                  for i, c in enumerate(chars))
+    if not escaped:
+        return written
+    name, i = b"", 0
+    while i < len(chars):
+        c = chars[i]
+        if c != b"\\":
+            name += c
+            i += 1
+            continue
+        after = chars[i + 1][0] if i + 1 < len(chars) else None
+        if after == ord("\\"):
+            name, i = name + b"\\", i + 2
+        elif after in _ESCAPE_LETTERS:
+            name, i = name + bytes([_ESCAPE_LETTERS[after]]), i + 2
+        else:
+            digits = b"".join(chars[i + 1:i + 4])
+            if len(digits) != 3 or not all(0x30 <= d <= 0x37 for d in digits):
+                return False
+            name, i = name + bytes([int(digits, 8)]), i + 4
+    return name
+
+
+def lone_lead_bytes(page, text):
+    """The lead bytes of `text` that begin no whole character."""
+    chars = characters(page, text) or []
+    return [c for c in chars if len(c) == 1 and is_lead(page, c[0])]

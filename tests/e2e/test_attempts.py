@@ -5,7 +5,7 @@ fails and is reported, and no file may change.
 import pytest
 
 import tree
-from cases import CASES, HOSTILE, case_id, shown
+from cases import CASES, HOSTILE, case_id, environment, shown
 
 
 def with_twins(case, renamed):
@@ -21,7 +21,8 @@ def test_attempts_each_rename_it_should(kestrin, workdir, case):
     tree.make(workdir, with_twins(case, renamed))
     before = tree.snapshot(workdir)
 
-    status, out, err = kestrin.run([case.arg], cwd=workdir)
+    status, out, err = kestrin.run([case.arg], cwd=workdir,
+                                   env=environment(case))
 
     reported = set() if case.twin_found else renamed | case.failed
     if kestrin.is_wine:

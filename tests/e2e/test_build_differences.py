@@ -4,7 +4,8 @@ program a Linux entry that no Windows volume holds: a FIFO it lists as a
 plain file, a link that leads nowhere it does not list at all. (The FIFO
 and the dangling link beside other entries are rows of cases.py.)
 """
-from dataclasses import dataclass
+import os
+from dataclasses import dataclass, field
 
 import pytest
 
@@ -25,6 +26,7 @@ class Row:
     entries: list
     native: Outcome
     wine: Outcome
+    dos_attributes: dict = field(default_factory=dict)  # user.DOSATTRIB
 
 
 TEMPORARY_FIFO = b".kestrin-4242-pipe"
@@ -47,6 +49,15 @@ ROWS = [
     # follow.
     Row("link-to-itself", [("link", b"SELF", b"SELF"), ("file", b"FILE")],
         Outcome(0, [], {b"SELF", b"FILE"}), Outcome(0, [], {b"FILE"})),
+    # Wine (as Samba) keeps hidden and system in user.DOSATTRIB, on any
+    # file system, and passes such files over. The POSIX build does not
+    # read it: one more call for each file would cost as much as its
+    # rename, on every file system.
+    Row("hidden-and-system-in-wine-s-own-attribute",
+        [("file", b"HIDDEN.TXT"), ("file", b"SYSTEM.TXT"), ("file", b"FILE")],
+        Outcome(0, [], {b"HIDDEN.TXT", b"SYSTEM.TXT", b"FILE"}),
+        Outcome(0, [], {b"FILE"}),
+        dos_attributes={b"HIDDEN.TXT": b"0x2", b"SYSTEM.TXT": b"0x4"}),
     Row("dangling-link-under-a-temporary-name",
         [("link", TEMPORARY_LINK, b"nowhere"), ("file", b"FILE")],
         Outcome(1, [lines.between_names(TEMPORARY_LINK, b"gone")], {b"FILE"}),
@@ -58,6 +69,9 @@ ROWS = [
 def test_each_build_as_the_readme_marks_it(kestrin, workdir, row):
     expected = row.wine if kestrin.is_wine else row.native
     tree.make(workdir, row.entries)
+    for name, value in row.dos_attributes.items():
+        os.setxattr(os.path.join(os.fsencode(workdir), name),
+                    "user.DOSATTRIB", value)
     before = tree.snapshot(workdir)
 
     status, out, err = kestrin.run([b"*"], cwd=workdir)

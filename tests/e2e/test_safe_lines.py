@@ -1,6 +1,7 @@
 """Under UTF-8 the C1 controls (U+0080 to U+009F, C2 80 to C2 9F) drive a
 terminal as the bytes below 0x20 do: a line shows them escaped. Under a
-single-byte page the same bytes are characters, shown as they are."""
+single-byte locale, or none, each byte 0x80 to 0x9F is a C1 control: the
+native build shows it escaped, and the C2 before it as it is."""
 import os
 
 import pytest
@@ -11,7 +12,7 @@ import tree
 CSI = b"X\xc2\x9b2JY.TXT"  # U+009B, the control sequence introducer
 
 ROWS = [("utf-8", "C.UTF-8", b"X\\302\\2332JY.TXT"),
-        ("single-byte", "C", CSI)]
+        ("single-byte", "C", b"X\xc2\\2332JY.TXT")]
 
 
 @pytest.mark.parametrize("row", ROWS, ids=[r[0] for r in ROWS])

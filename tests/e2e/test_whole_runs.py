@@ -143,7 +143,8 @@ class Program:
         if self.wine:
             env["KESTRIN_WINE_LANG"] = example.locale
             return env
-        env["LANG"] = example.locale
+        if example.locale:
+            env["LANG"] = example.locale
         if self.shim:
             env.update(LD_PRELOAD=self.shim,
                        ASAN_OPTIONS="verify_asan_link_order=0",
@@ -245,7 +246,8 @@ def run_once(program, example, base):
         run = SimpleNamespace(
             example=example, search=search, matched=matched, page=page,
             before=before, after=after, status=status, out=out, err=err,
-            line_end=program.kestrin.line_end, names=checks.Names(codec),
+            line_end=program.kestrin.line_end,
+            names=checks.Names(codec, None if program.wine else page),
             calls=calls, relative=relative, paths=paths, codec=codec,
             lower=program.lower(example), needs=program.needs(example))
         error = None

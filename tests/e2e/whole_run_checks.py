@@ -68,8 +68,12 @@ def parse_lines(err, line_end):
     return out
 
 
-def controls(line, utf8):
-    bad = [b for b in line if b < 0x20 or b == 0x7F]
+def controls(line, utf8, c1_bytes=False):
+    """The controls that a line holds: below 0x20 and 0x7F; under UTF-8
+    U+0080 to U+009F; natively under a single-byte page each byte 0x80 to
+    0x9F."""
+    bad = [b for b in line if b < 0x20 or b == 0x7F or (
+        c1_bytes and 0x80 <= b <= 0x9F)]
     if utf8:
         bad += re.findall(rb"\xc2[\x80-\x9f]", line)
     return bad
@@ -80,8 +84,8 @@ class Names:
     control bytes escaped; under Wine in the ANSI code page, `?` for a
     character that the page cannot carry."""
 
-    def __init__(self, wine_codec=None):
-        self.codec = wine_codec
+    def __init__(self, wine_codec=None, page=None):
+        self.codec, self.page = wine_codec, page
 
     def names(self, written, name):
         if self.codec:
@@ -95,6 +99,10 @@ class Names:
             if len(text) != len(wanted):
                 return False
             return all(a == b or a == "?" for a, b in zip(text, wanted))
+        # Natively a line reads back to one name: the one that it shows.
+        read = rules.read_back(self.page, written) if self.page else None
+        if read is not None:
+            return read == name
         if written == name:
             return True
         if not controls(name, True) and b"\\" not in name:
@@ -143,8 +151,12 @@ def check_run(run):
     lines = parse_lines(run.err, run.line_end)
     utf8 = ex.locale.upper().replace("-", "").endswith("UTF8")
     for _, _, line in lines:
-        expect(not controls(line, utf8 and not ex.wine),
+        expect(not controls(line, utf8 and not ex.wine,
+                            run.page == 1252 and not ex.wine),
                "a control byte in a line:", line)
+        if not ex.wine:
+            expect(not rules.lone_lead_bytes(run.page, line),
+                   "a lead byte that begins no character in a line:", line)
     expect(run.out == b"", "standard output:", run.out)
     changed_floor = search.floor if search and search.kind in (
         "pattern", "exact") else None
@@ -274,9 +286,13 @@ def _kind(example, floor, name):
 
 def _named(run, floor, written):
     """The floor and the entry that a line names: in the directory that
-    changed, or where that is not known, in any."""
+    changed, or where that is not known, in any. No two entries of one
+    directory give one line."""
     for where in ([floor] if floor else ["C", "S", "P"]):
-        for name in run.before[0][where]:
-            if run.names.names(written, name):
-                return where, name
+        named = [name for name in run.before[0][where]
+                 if run.names.names(written, name)]
+        if named:
+            expect(len(named) == 1 or run.names.codec, "two entries give "
+                   "one line:", written, named)
+            return where, named[0]
     return None, None

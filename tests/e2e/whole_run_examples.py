@@ -26,8 +26,12 @@ UNICODE = ["é", "É", "ä", "Ä", "文", "表", "ア", "Σ", "σ", "Ａ", "ａ"
 CASE_PAIRS = {"é": "É", "ä": "Ä", "Σ": "σ", "Ａ": "ａ"}
 ASCII = [bytes([c]) for c in b"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
          b"abcdefghijklmnopqrstuvwxyz0123456789"] + [b".", b" ", b"-", b"_"]
+# Natively also controls, C1 bytes (the one-byte CSI 0x9B, NEL 0x85),
+# and backslashes beside what an escape is made of.
 NATIVE_ONLY = [b"?", b"*", b"\\", b"\x01", b"\t", b"\n", b"\x1b", b"\x7f",
-               b"\xff", b"\x80", b"\xc3", b"\xc9", b"\xe9"]
+               b"\xff", b"\x80", b"\xc3", b"\xc9", b"\xe9", b"\x85",
+               b"\x9b", b"\xc2\x9b", b"\\n", b"\\0", b"\\\\", b"\\\n",
+               b"\\\x01", b"\\\x9b"]
 
 KINDS = ["file"] * 6 + ["dir", "link-file", "link-dir", "dangling",
                         "self-link", "fifo"]

@@ -71,6 +71,8 @@ def named_search(example, page, paths, wine, codec=None):
     parts = rules.split_components(page, arg)
     if parts is None:
         return UNKNOWN
+    if len(parts) > 1 and parts[0] == b"":
+        return UNKNOWN  # from the root: outside the tree
     ends_in_separator = len(parts) > 1 and parts[-1] == b""
     inner = [p for p in parts[:-1] if p != b""]
     last = parts[-1]

@@ -15,6 +15,7 @@
 #include "platform/posix/last_error.h"
 #include "platform/posix/letter_fold.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/volume.h"
 #include "platform/posix/wildcard.h"
 #include "text/code_page.h"
 #include "text/cut_name.h"
@@ -30,6 +31,7 @@ struct Search {
   DirectoryName directory;
   char pattern[MAX_PATH];
   WildcardPattern matcher;  // the pattern, read once for every entry
+  Volume volume;            // what its file system keeps, asked once
 };
 
 // The program holds two searches open at most: its scan, and a lookup made
@@ -91,9 +93,14 @@ mode_t TypeFollowingLinks(int directory_fd, const char* name) {
   return S_IFLNK;
 }
 
-DWORD AttributesOf(const char* name, mode_t type) {
+// A file that its name does not hide may be hidden or system where the
+// file system keeps Windows' attributes.
+DWORD AttributesOf(const Search& search, const char* name, mode_t type) {
   DWORD attributes = AttributesOfType(type);
   if (name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) == 0) {
+    attributes |= search.volume.KeptAttributesOf(search.directory_fd, name);
+  }
   return attributes;
 }
 
@@ -155,7 +162,7 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
-    Deliver(entry->d_name, AttributesOf(entry->d_name, type), record);
+    Deliver(entry->d_name, AttributesOf(search, entry->d_name, type), record);
     return true;
   }
   return false;
@@ -227,7 +234,8 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
 bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   mode_t type = 0;
   if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
-    Deliver(search.pattern, AttributesOf(search.pattern, type), record);
+    Deliver(search.pattern, AttributesOf(search, search.pattern, type),
+            record);
     return true;
   }
   WIN32_FIND_DATAA first_match;
@@ -294,6 +302,7 @@ Search* OpenSearch(const char* pattern) {
     return nullptr;
   }
   search->directory_fd = dirfd(search->entries);
+  search->volume.Read(search->directory_fd);
   return search;
 }
 
@@ -303,6 +312,11 @@ int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
   const Search* search = g_directory_being_read;
   if (search == nullptr || !search->directory.IsNamedBy(parts)) return -1;
   return search->directory_fd;
+}
+
+bool DirectoryBeingReadIsExfat() {
+  const Search* search = g_directory_being_read;
+  return search != nullptr && search->volume.IsExfat(search->directory_fd);
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {

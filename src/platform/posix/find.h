@@ -13,6 +13,10 @@ namespace platform {
 // stay one directory even if its path is made to lead elsewhere meanwhile.
 int DescriptorOfDirectoryBeingRead(const PathParts& parts);
 
+// Whether the directory that the open search reads is on exFAT, as far as
+// the file system tells; false where no search is open.
+bool DirectoryBeingReadIsExfat();
+
 }  // namespace platform
 
 #endif  // KESTRIN_PLATFORM_POSIX_FIND_H_

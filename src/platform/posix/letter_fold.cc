@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/posix/exfat_upcase_table.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -26,10 +27,11 @@ bool InRange(const UpperRange& range, std::uint32_t c) {
          (c - range.first) % range.stride == 0;
 }
 
-std::uint32_t UpperOf(std::uint32_t c) {
-  const UpperRange* end = kUpperRanges + kUpperRangeCount;
+std::uint32_t UpperOf(const UpperRange* ranges, std::size_t count,
+                      std::uint32_t c) {
+  const UpperRange* end = ranges + count;
   const UpperRange* range = std::lower_bound(
-      kUpperRanges, end, c,
+      ranges, end, c,
       [](const UpperRange& r, std::uint32_t value) { return r.last < value; });
   if (range == end || !InRange(*range, c)) return c;
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) +
@@ -85,7 +87,22 @@ LetterFold LetterFold::OfActiveCodePage() {
     return p.code_page == active;
   });
   fold.page_ = page != end ? page : nullptr;
+  fold.upper_ = kUpperRanges;
+  fold.upper_count_ = kUpperRangeCount;
   return fold;
+}
+
+LetterFold LetterFold::OfExfat() {
+  LetterFold fold{};
+  fold.utf8_ = true;
+  fold.page_ = nullptr;
+  fold.upper_ = exfat_upcase_table::kUpperRanges;
+  fold.upper_count_ = exfat_upcase_table::kUpperRangeCount;
+  return fold;
+}
+
+std::uint32_t LetterFold::UpperOf(std::uint32_t c) const {
+  return platform::UpperOf(upper_, upper_count_, c);
 }
 
 std::uint32_t LetterFold::Key(const char* at, int bytes) const {

@@ -7,6 +7,7 @@
 #ifndef KESTRIN_PLATFORM_POSIX_LETTER_FOLD_H_
 #define KESTRIN_PLATFORM_POSIX_LETTER_FOLD_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -21,6 +22,11 @@ class LetterFold {
  public:
   // The fold of the code page that GetACP reports now.
   static LetterFold OfActiveCodePage();
+
+  // exFAT's own: names are UTF-8 there whatever the locale (its drivers
+  // convert them so), each character folded by the volume's table of
+  // capitals.
+  static LetterFold OfExfat();
 
   // The bytes of the character at `at`: as the character model reads it,
   // but under UTF-8 a whole well-formed sequence, so that a letter beyond
@@ -47,11 +53,14 @@ class LetterFold {
   // The page's entry for a character beyond ASCII, or null.
   [[nodiscard]] const letter_fold_tables::PageLetter* LetterOf(
       unsigned code) const;
+  [[nodiscard]] std::uint32_t UpperOf(std::uint32_t c) const;
 
   // No initializers, so that a holder in static storage needs no
-  // constructor; OfActiveCodePage sets both.
+  // constructor; OfActiveCodePage and OfExfat set them all.
   const letter_fold_tables::PageLetters* page_;
   bool utf8_;
+  const letter_fold_tables::UpperRange* upper_;  // the table of capitals
+  std::size_t upper_count_;
 };
 
 // Whether two names are one name to a file system that ignores case as

@@ -60,6 +60,10 @@ UINT GetACP() {
   return kCodePageWestern;
 }
 
+// Every locale that is read as the Western page is single-byte: C, POSIX,
+// ISO 8859 and any that is not known.
+BOOL SingleByteC1IsControl() { return GetACP() == kCodePageWestern ? 1 : 0; }
+
 BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   *info = CPINFO{};
   info->DefaultChar[0] = '?';

@@ -30,6 +30,8 @@ DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
 UINT GetACP() { return ::GetACP(); }
 
+BOOL SingleByteC1IsControl() { return 0; }
+
 BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   ::CPINFO native;
   if (!::GetCPInfo(code_page, &native)) return 0;
