@@ -43,14 +43,18 @@ constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
 // run that made it may still be at work; the line says where it belongs.
 // Returns false for a plain file under a temporary name that is still
 // there (a name that a rename of this run held for a moment is not).
-bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
+bool PassOverTemporaryName(const DirectoryPrefix& prefix,
+                           const platform::WIN32_FIND_DATAA& record,
                            std::size_t length, const char* carried) {
   // No run makes a name that no path can look up, so one that no path
-  // names (it holds a separator, or the path does not fit) is not this
-  // run's, and the user is told of it too.
+  // names (the listing says so, it holds a separator, or the path does not
+  // fit) is not this run's, and the user is told of it too.
+  const char* name = record.cFileName;
   PathText path;
-  const bool looked_up = code_page::AfterLastSeparator(name) == name &&
-                         BuildEntryPath(prefix, name, length, path);
+  const bool looked_up =
+      (record.dwFileAttributes & kNotRenamable) == 0 &&
+      code_page::AfterLastSeparator(name) == name &&
+      BuildEntryPath(prefix, name, length, path);
   if (looked_up && !EntryBearsName(path, name)) return true;
   ReportBetweenNames(name, carried);
   return false;
@@ -65,11 +69,13 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   if (length == sizeof record.cFileName) return true;  // no name to act on
 
   // Deliberately unlike other hidden entries: a file under a temporary name
-  // is missing from view under its own, and the user is told.
+  // is missing from view under its own, and the user is told. That comes
+  // first, whatever else is true of its name: one that no path names is
+  // told too.
   const char* carried = nullptr;
-  if ((record.dwFileAttributes & (kNotPlainFile | kNotRenamable)) == 0 &&
+  if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
       IsTemporaryName(entry_name, &carried)) {
-    return PassOverTemporaryName(prefix, entry_name, length, carried);
+    return PassOverTemporaryName(prefix, record, length, carried);
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
   // Its name can never become a path, so it cannot get its new name; its

@@ -22,11 +22,18 @@
 namespace platform {
 namespace {
 
+// A search owns the descriptor of its directory, opened once when it
+// begins, and every lookup and rename of one of its entries goes through
+// it. A lookup, a search of the scan's own directory made while the scan
+// is open, owns none: it goes through the scan's, and reads the directory
+// through one of its own only where no exact name answers it.
 struct Search {
-  DIR* entries;
-  int directory_fd;  // what every lookup of this search goes through
+  DIR* entries;      // null for a lookup that has not read the directory
+  int directory_fd;  // what every call for an entry of this search uses
   bool in_use;
   bool exhausted;  // a pattern without wildcards has had its one entry
+  bool lookup;
+  bool by_name;  // an exact name, compared whole, never read as a pattern
   DirectoryName directory;
   char pattern[MAX_PATH];
   WildcardPattern matcher;  // the pattern, read once for every entry
@@ -145,13 +152,32 @@ const dirent* ReadEntry(DIR* entries) {
   return entry;
 }
 
+// A lookup reads the directory through a descriptor of its own, opened
+// from the scan's, so that the scan's place in it stays where it was.
+bool ReadsTheDirectory(Search& search) {
+  if (search.entries != nullptr) return true;
+  const int fd =
+      openat(search.directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  search.entries = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (search.entries != nullptr) return true;
+  SetLastErrorFromErrno(errno);
+  if (fd >= 0) close(fd);
+  return false;
+}
+
+bool Matches(const Search& search, const char* name) {
+  return search.by_name ? SameNameIgnoringCase(name, search.pattern)
+                        : search.matcher.Matches(name);
+}
+
 bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   if (search.exhausted) {
     SetLastErrorCode(ERROR_NO_MORE_FILES);
     return false;
   }
+  if (!ReadsTheDirectory(search)) return false;
   while (const dirent* entry = ReadEntry(search.entries)) {
-    if (!search.matcher.Matches(entry->d_name)) continue;
+    if (!Matches(search, entry->d_name)) continue;
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
@@ -246,16 +272,28 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   return true;
 }
 
-// A descriptor of its own for the directory of `parts`: one that the scan
-// reads is opened through the scan's descriptor, any other by its path.
-int OpenDirectory(const PathParts& parts, const char* directory) {
-  const int being_read = DescriptorOfDirectoryBeingRead(parts);
-  const int fd =
-      being_read >= 0
-          ? openat(being_read, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-          : open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) SetLastErrorCode(ERROR_PATH_NOT_FOUND);
-  return fd;
+// The directory of a search that is not a lookup, resolved and opened
+// once, when the search begins.
+bool OpenDirectory(Search& search, const PathParts& parts) {
+  char resolved[MAX_PATH];
+  const int fd = ResolveDirectory(parts, resolved)
+                     ? open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                     : -1;
+  search.entries = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (search.entries == nullptr) {
+    if (fd >= 0) close(fd);
+    SetLastErrorCode(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  search.directory_fd = dirfd(search.entries);
+  return true;
+}
+
+// Whether an entry bears `name` in some case: a lookup of a name that holds
+// a wildcard, or ends in a blank or a dot, names that entry exactly.
+bool SomeEntryBears(int directory_fd, const char* name) {
+  struct stat status;
+  return fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 Search* OpenSearch(const char* pattern) {
@@ -280,20 +318,19 @@ Search* OpenSearch(const char* pattern) {
   search->entries = nullptr;
   search->directory_fd = -1;
   search->exhausted = false;
+  search->by_name = false;
   if (parts.name[0] == '\0' || code_page::HoldsWildcard(search->directory.text)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
     search->in_use = false;
     return nullptr;
   }
-  const int fd = OpenDirectory(parts, search->directory.text);
-  search->entries = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (search->entries == nullptr) {
-    if (fd >= 0) close(fd);
+  search->directory_fd = DescriptorOfDirectoryBeingRead(parts);
+  search->lookup = search->directory_fd >= 0;
+  if (!search->lookup && !OpenDirectory(*search, parts)) {
     search->in_use = false;
     return nullptr;
   }
-  search->directory_fd = dirfd(search->entries);
   return search;
 }
 
@@ -308,7 +345,12 @@ int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   Search* search = OpenSearch(pattern);
   if (search == nullptr) return INVALID_HANDLE_VALUE;
-  const bool one_entry = !code_page::HoldsWildcard(search->pattern);
+  // The program looks up only the names that the scan delivered, each by
+  // its exact name: no rule of patterns reads one that only POSIX can hold.
+  search->by_name =
+      search->lookup && SomeEntryBears(search->directory_fd, search->pattern);
+  const bool one_entry =
+      search->by_name || !code_page::HoldsWildcard(search->pattern);
   const bool found = one_entry ? FindOneEntry(*search, record)
                                : NextMatch(*search, record);
   if (!found) {
@@ -335,7 +377,8 @@ BOOL FindClose(HANDLE search) {
   if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
   auto* state = static_cast<Search*>(search);
   if (g_directory_being_read == state) g_directory_being_read = nullptr;
-  const bool closed = closedir(state->entries) == 0;
+  const bool closed =
+      state->entries == nullptr || closedir(state->entries) == 0;
   state->in_use = false;
   return closed ? 1 : 0;
 }

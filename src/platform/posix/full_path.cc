@@ -1,9 +1,11 @@
-// Absolute paths with Win32 rules: both separators read, runs of them
-// collapse, "." vanishes and ".." never climbs above the root. As on Win32,
-// the dots and blanks that end the path go, and one dot that ends a
-// directory's name. Only where a name so cut exists as typed, an entry of
-// its own that no Win32 path could name, is the file system asked: then the
-// path fails, so that no other directory is searched in its place.
+// Absolute paths with Win32 rules, read over the argument alone: both
+// separators read, runs of them collapse, "." vanishes and ".." never climbs
+// above the root. As on Win32, the dots and blanks that end the path go, and
+// one dot that ends a directory's name. Only where a name so cut exists as
+// typed, an entry of its own that no Win32 path could name, is the file
+// system asked: then the path fails, so that no other directory is searched
+// in its place. The current directory is the kernel's, exact: no rule of
+// typed text touches it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,17 +142,25 @@ class AbsolutePath {
   bool NamesAnEntryOfItsOwn(const char* begin, std::size_t length,
                             std::size_t kept) const {
     char typed[kScratchSize + 1];
-    if (length_ + 1 + length >= sizeof typed) return true;
-    std::memcpy(typed, text_, length_);
-    std::size_t end = length_;
-    if (end > 1) typed[end++] = '/';
-    std::memcpy(typed + end, begin, length);
-    typed[end + length] = '\0';
+    if (!Join(begin, length, typed)) return true;
     struct stat as_typed;
     if (lstat(typed, &as_typed) != 0) return false;
-    typed[kept != 0 ? end + kept : (end > 1 ? end - 1 : end)] = '\0';
+    const std::size_t end = length_ + (length_ > 1 ? 1 : 0);
+    typed[kept != 0 ? end + kept : length_] = '\0';
     struct stat as_cut;
     return lstat(typed, &as_cut) != 0 || !SameEntry(as_typed, as_cut);
+  }
+
+  // The path built so far and the `length` bytes at `begin`, in `joined`.
+  bool Join(const char* begin, std::size_t length,
+            char (&joined)[kScratchSize + 1]) const {
+    if (length_ + 1 + length >= sizeof joined) return false;
+    std::memcpy(joined, text_, length_);
+    std::size_t end = length_;
+    if (end > 1) joined[end++] = '/';
+    std::memcpy(joined + end, begin, length);
+    joined[end + length] = '\0';
+    return true;
   }
 
   // Back by bytes: no page takes a slash as a trail byte, so each slash
@@ -186,6 +196,12 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
                        char** file_part) {
   if (file_part != nullptr) *file_part = nullptr;
   if (path == nullptr || path[0] == '\0') return 0;
+  // Windows' ANSI calls take no path of MAX_PATH bytes or more, however
+  // short its full form would be.
+  if (std::strlen(path) >= MAX_PATH) {
+    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
   if (IsDevicePath(path)) {
     SetLastErrorCode(ERROR_INVALID_NAME);
     return 0;

@@ -42,7 +42,12 @@ class LastDirectory {
       errno = ENAMETOOLONG;
       return fd_;
     }
-    fd_ = open(name_.text, kOpenDirectoryOnly);
+    char resolved[MAX_PATH];
+    if (!ResolveDirectory(parts, resolved)) {
+      errno = ENAMETOOLONG;
+      return fd_;
+    }
+    fd_ = open(resolved, kOpenDirectoryOnly);
     return fd_;
   }
 
