@@ -109,6 +109,26 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   return false;
 }
 
+// Whether a search that gave no entry failed at what it was given: nothing
+// matches, or there is no such directory, or it cannot be opened or named.
+// Any other failure is a read that broke off before the first match, and
+// the files it did not reach are unseen, not absent.
+bool NothingToSearch(platform::DWORD error) {
+  switch (error) {
+    case platform::ERROR_FILE_NOT_FOUND:
+    case platform::ERROR_PATH_NOT_FOUND:
+    case platform::ERROR_ACCESS_DENIED:
+    case platform::ERROR_NO_MORE_FILES:
+    case platform::ERROR_INVALID_NAME:
+    case platform::ERROR_FILENAME_EXCED_RANGE:
+    case platform::ERROR_BAD_PATHNAME:
+    case platform::ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int LowercaseFiles(const char* file_spec) {
@@ -121,7 +141,11 @@ int LowercaseFiles(const char* file_spec) {
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE search =
       platform::FindFirstFileA(search_pattern, &record);
-  if (search == platform::INVALID_HANDLE_VALUE) return kSearchNotBegun;
+  if (search == platform::INVALID_HANDLE_VALUE) {
+    if (NothingToSearch(platform::GetLastError())) return kSearchNotBegun;
+    ReportScanBrokeOff(search_pattern);
+    return kSomeFileNotRenamed;
+  }
 
   const DirectoryPrefix prefix{directory_prefix, std::strlen(directory_prefix)};
   CaseChangeRun run;
