@@ -26,6 +26,16 @@
 //                                 those calls are counted and given the
 //                                 fault instead (openat, readdir: an error
 //                                 alone)
+//   KESTRIN_FAULT_PROTECTED_LINKS=1
+//                                 linkat fails with EPERM for a file that
+//                                 is not the user's, as Linux's
+//                                 fs.protected_hardlinks answers a user
+//                                 who neither owns nor can write it (root
+//                                 is spared it; the tests run as root)
+//   KESTRIN_FAULT_RACE=path       right before each plain renameat or
+//                                 rename, another process makes a file at
+//                                 the new name; each name it makes is
+//                                 written to `path`, ended by a zero byte
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
 #include <dirent.h>
 #include <dlfcn.h>
@@ -57,6 +67,8 @@ struct Plan {
   int flag_refusal = EINVAL;
   const char* count_file = nullptr;
   const char* path = nullptr;  // of the directory that kMakeDirectory makes
+  bool protected_links = false;
+  const char* race_log = nullptr;
   Counted counted = Counted::kNames;
 };
 
@@ -130,6 +142,8 @@ Plan ReadPlan() {
   }
   plan.count_file = std::getenv("KESTRIN_FAULT_COUNT_FILE");
   plan.path = std::getenv("KESTRIN_FAULT_PATH");
+  plan.protected_links = std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr;
+  plan.race_log = std::getenv("KESTRIN_FAULT_RACE");
   if (plan.fault == Fault::kMakeDirectory && plan.path == nullptr) {
     plan.fault = Fault::kNone;
   }
@@ -214,22 +228,56 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
   });
 }
 
+// Another process's file at `to`, made right before a rename that can
+// replace it, and logged; made with the next openat, which counts nothing.
+void RaceTo(int to_fd, const char* to) {
+  if (g_plan.race_log == nullptr) return;
+  static const auto next_openat =
+      Next<int (*)(int, const char*, int, ...)>("openat");
+  const int fd =
+      next_openat(to_fd, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  static const char kContents[] = "made by another process";
+  const bool written =
+      write(fd, kContents, sizeof kContents - 1) ==
+      static_cast<ssize_t>(sizeof kContents - 1);
+  close(fd);
+  FILE* log = std::fopen(g_plan.race_log, "ab");
+  if (log == nullptr || !written) return;
+  std::fwrite(to, 1, std::strlen(to) + 1, log);
+  std::fclose(log);
+}
+
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*)>("renameat");
+  RaceTo(to_fd, to);
   return Count(Counted::kNames, [&] { return next(from_fd, from, to_fd, to); });
 }
 
 int rename(const char* from, const char* to) {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  RaceTo(AT_FDCWD, to);
   return Count(Counted::kNames, [&] { return next(from, to); });
+}
+
+bool OwnedByAnother(int from_fd, const char* from) {
+  struct stat status;
+  return fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_uid != geteuid();
 }
 
 int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  return Count(Counted::kNames, [&] { return next(from_fd, from, to_fd, to, flags); });
+  return Count(Counted::kNames, [&] {
+    if (g_plan.protected_links && OwnedByAnother(from_fd, from)) {
+      errno = EPERM;
+      return -1;
+    }
+    return next(from_fd, from, to_fd, to, flags);
+  });
 }
 
 int unlinkat(int directory_fd, const char* name, int flags) {

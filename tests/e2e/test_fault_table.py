@@ -358,3 +358,36 @@ def test_a_read_that_breaks_off_before_the_first_match_is_told(
             # lookup's, which tells nothing of the scan.
             assert after == tree.after_renames(before, [b"Z.TXT"]), why
             assert (status, out, err) in (broke_off, (0, b"", b"")), why
+
+
+def race_log_names(log):
+    if not os.path.exists(log):
+        return []
+    with open(log, "rb") as made:
+        return [name for name in made.read().split(b"\0") if name]
+
+
+def test_a_link_refused_for_one_file_leaves_the_next_unreplaceable(
+        kestrin, shim, tmpfs_workdir):
+    """Where the no-replace flag is refused, a rename is a link and a
+    removal. The file listed first is not the user's, and Linux refuses its
+    link (fs.protected_hardlinks); another process makes a file at each new
+    name right before any rename that could replace it. That file alone
+    gets its line; every other goes by a link, and no file of the other
+    process is lost."""
+    directory = Trials(tmpfs_workdir, 1000).make()
+    first = os.listdir(os.fsencode(directory))[0]
+    os.chown(os.path.join(os.fsencode(directory), first), 65534, 65534)
+    log = directory + ".race"
+    status, _, err = run(kestrin, shim, directory,
+                         dict(PLATFORMS["link-chain"],
+                              KESTRIN_FAULT_PROTECTED_LINKS="1",
+                              KESTRIN_FAULT_RACE=log))
+    for name in race_log_names(log):
+        path = os.path.join(os.fsencode(directory), name)
+        with open(path, "rb") as made:
+            assert made.read() == b"made by another process", \
+                ("replaced", name, err)
+        os.unlink(path)
+    check(directory, status, err, "one file's link refused")
+    assert (status, err) == (1, lines.not_renamed(first) + b"\n")

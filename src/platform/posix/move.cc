@@ -69,8 +69,21 @@ bool FlagRefused(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-bool HardLinksRefused(int error) {
-  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+// What a refused link tells. The kernel or the file system may lack links
+// (ENOSYS, EOPNOTSUPP; FAT and exFAT answer EPERM): a fact of the platform,
+// for every later file. But Linux also refuses with EPERM a link to a file
+// that the user neither owns nor can write (fs.protected_hardlinks): a fact
+// of that file alone, which says nothing of the next. So EPERM counts as
+// the platform's only for a file of the user's own.
+enum class LinkRefusal { kNone, kByThePlatform, kOfThisFile };
+
+LinkRefusal RefusalOfLink(int error, int from_fd, const char* from) {
+  if (error == ENOSYS || error == EOPNOTSUPP) return LinkRefusal::kByThePlatform;
+  if (error != EPERM) return LinkRefusal::kNone;
+  struct stat status;
+  const bool own = fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   status.st_uid == geteuid();
+  return own ? LinkRefusal::kByThePlatform : LinkRefusal::kOfThisFile;
 }
 
 // What the renames in a directory have learnt of its file system, each fact
@@ -187,8 +200,9 @@ class TerminationRequestsHeld {
 // is taken, so nothing is ever replaced. Where the file system has no hard
 // links, nothing atomic is left: the name is checked, then the rename made.
 // A file given the new name by another process between the two is
-// replaced; the README says so. `facts` is null for a rename between two
-// directories, which learns nothing for the next.
+// replaced; the README says so. A file whose own link is refused is not
+// renamed: no way that cannot replace is left for it. `facts` is null for a
+// rename between two directories, which learns nothing for the next.
 DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
                       const char* from, int to_fd, const char* to) {
   const DWORD taken = NewNameFree(checked, to_fd, to);
@@ -200,8 +214,15 @@ DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
       if (unlinkat(from_fd, from, 0) == 0) return 0;
       return AfterOldNameStayed(errno, from_fd, from, to_fd, to);
     }
-    if (!HardLinksRefused(link_error)) return CodeOfErrno(link_error);
-    if (facts != nullptr) facts->links_refused = true;
+    switch (RefusalOfLink(link_error, from_fd, from)) {
+      case LinkRefusal::kNone:
+        return CodeOfErrno(link_error);
+      case LinkRefusal::kOfThisFile:
+        return ERROR_ACCESS_DENIED;
+      case LinkRefusal::kByThePlatform:
+        if (facts != nullptr) facts->links_refused = true;
+        break;
+    }
   }
   return Outcome(renameat(from_fd, from, to_fd, to));
 }
