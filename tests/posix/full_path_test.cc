@@ -87,6 +87,10 @@ TEST_F(FullPathTest, NameThatExistsAsTypedIsNotCut) {
     EXPECT_EQ(FullPath(path), "(fails)") << path;
   }
   EXPECT_EQ(FullPath("test/x /y"), here + "/test/x /y");  // blanks inside stay
+  // A ".." that climbs out of such a name leaves nothing of it in the path.
+  EXPECT_EQ(FullPath("test./.."), here);
+  EXPECT_EQ(FullPath("test./../x"), here + "/x");
+  EXPECT_EQ(FullPath("test./a/../b"), "(fails)");
   EXPECT_EQ(FullPath("test/y."), here + "/test/y");
   EXPECT_EQ(FullPath("README."), here + "/README");
 }

@@ -82,9 +82,11 @@ class AbsolutePath {
     const long kept = KeptLength(begin, length, last);
     if (kept < 0) return false;
     const auto kept_length = static_cast<std::size_t>(kept);
-    if (kept_length != length &&
+    // Refused, unless a later ".." climbs out of it: Windows reads ".." by
+    // the text alone, so the name then names nothing of the path.
+    if (kept_length != length && refused_from_ == kNoneRefused &&
         NamesAnEntryOfItsOwn(begin, length, kept_length)) {
-      return false;
+      refused_from_ = length_;
     }
     if (last && kept_length == 0) *ends_empty = true;
     return AddComponent(begin, kept_length);
@@ -107,7 +109,7 @@ class AbsolutePath {
               ? AddTypedComponent(component, length, end, ends_empty)
               : AddComponent(component, length);
       if (!added) return false;
-      if (end) return true;
+      if (end) return refused_from_ == kNoneRefused;
       component = p + 1;
     }
   }
@@ -168,10 +170,15 @@ class AbsolutePath {
   void RemoveLastComponent() {
     while (length_ > 1 && text_[length_ - 1] != '/') --length_;
     if (length_ > 1) --length_;
+    if (length_ <= refused_from_) refused_from_ = kNoneRefused;
   }
+
+  static constexpr std::size_t kNoneRefused = static_cast<std::size_t>(-1);
 
   char text_[kScratchSize];
   std::size_t length_ = 1;
+  // Where the first component that names an entry of its own begins.
+  std::size_t refused_from_ = kNoneRefused;
 };
 
 // Windows' own path forms, `\\?\` and `\\.\` with either separator, name
