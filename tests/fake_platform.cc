@@ -78,6 +78,10 @@ platform::HANDLE LookUp(const char* pattern,
                         platform::WIN32_FIND_DATAA* record) {
   std::vector<std::string> found;
   const std::string path = pattern;
+  if (g_fake.lookups_failing.count(path) != 0) {
+    g_fake.last_error = platform::ERROR_GEN_FAILURE;
+    return platform::INVALID_HANDLE_VALUE;
+  }
   if (g_fake.disk.in_use) {
     found = g_fake.disk.LookUp(path);
   } else if (g_fake.renamed_to.count(path) != 0) {
