@@ -115,3 +115,20 @@ def test_an_argument_of_260_bytes_is_refused_as_windows_refuses_it(
         got = kestrin.run([arg], cwd=workdir)
         assert got == (status, b"", b""), (len(arg), got)
     assert tree.snapshot(workdir) == tree.after_renames(before, [b"ABC.TXT"])
+
+
+@pytest.mark.parametrize("name", [b"AB ", b"CD.", b"EF. ", b"GH.."])
+def test_first_case_change_on_exfat_looks_its_variants_up_exactly(
+        kestrin, exfat_workdir, name):
+    """On a file system that ignores case, the first case change is refused
+    as taken, and a lookup of the new name's case variants shows whether
+    the file itself alone bears it. The variants are a pattern made of the
+    listed name: the blanks and dots that end it are the name's own."""
+    native_only(kestrin)
+    tree.make(exfat_workdir, [("file", name), ("file", b"other")])
+    before = tree.snapshot(exfat_workdir)
+
+    status, out, err = kestrin.run([b"*"], cwd=exfat_workdir)
+
+    assert (status, out, err) == (0, b"", b"")
+    assert tree.snapshot(exfat_workdir) == tree.after_renames(before, [name])

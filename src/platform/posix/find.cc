@@ -314,7 +314,6 @@ Search* OpenSearch(const char* pattern) {
     return nullptr;
   }
   std::memcpy(search->pattern, parts.name, name_length + 1);
-  search->matcher.Read(search->pattern);
   search->entries = nullptr;
   search->directory_fd = -1;
   search->exhausted = false;
@@ -327,6 +326,8 @@ Search* OpenSearch(const char* pattern) {
   }
   search->directory_fd = DescriptorOfDirectoryBeingRead(parts);
   search->lookup = search->directory_fd >= 0;
+  // A lookup's pattern is made of a name that the listing gave.
+  search->matcher.Read(search->pattern, !search->lookup);
   if (!search->lookup && !OpenDirectory(*search, parts)) {
     search->in_use = false;
     return nullptr;
