@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "platform/posix/exact_entry.h"
 #include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/letter_fold.h"
@@ -35,6 +36,7 @@ struct Search {
   bool lookup;
   bool by_name;  // an exact name, compared whole, never read as a pattern
   DirectoryName directory;
+  DirectoryFacts facts;  // what the renames of its entries learn
   char pattern[MAX_PATH];
   WildcardPattern matcher;  // the pattern, read once for every entry
 };
@@ -61,7 +63,7 @@ Search* NewSearch() {
 
 // The first search opened, until it is closed: the program's scan. A
 // lookup that the program makes while scanning goes through its descriptor.
-const Search* g_directory_being_read = nullptr;
+Search* g_directory_being_read = nullptr;
 
 DWORD AttributesOfType(mode_t type) {
   if (S_ISDIR(type)) return FILE_ATTRIBUTE_DIRECTORY;
@@ -187,61 +189,11 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   return false;
 }
 
-// `name` with each letter A to Z and a to z in the other case, in `other`.
-// Every file system that ignores case folds these letters, whatever it
-// does with others, so this form tells such a file system from one that
-// keeps case. `name` must be shorter than MAX_PATH bytes.
-enum class AsciiLetters { kNone, kFlipped };
-AsciiLetters FlipAsciiLetters(const char* name, char (&other)[MAX_PATH]) {
-  AsciiLetters found = AsciiLetters::kNone;
-  std::size_t i = 0;
-  while (name[i] != '\0') {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter && code_page::CharacterBytes(name + i) == 1) {
-      other[i++] = static_cast<char>(c ^ ('a' - 'A'));
-      found = AsciiLetters::kFlipped;
-      continue;
-    }
-    for (int byte = code_page::CharacterBytes(name + i); byte > 0;
-         --byte, ++i) {
-      other[i] = name[i];
-    }
-  }
-  other[i] = '\0';
-  return found;
-}
-
-bool HoldsByteBeyondAscii(const char* name) {
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return true;
-  }
-  return false;
-}
-
-// Whether `name` itself is an entry of exactly that name, told by one
-// lookup. Where its A to Z flipped finds nothing, the file system keeps
-// case, and the lookup found the entry itself; where it holds no letter at
-// all, no other entry can match it. A name whose only letters may lie
-// beyond ASCII cannot tell: the file system may fold them otherwise than
-// the locale's page reads them (exFAT folds UTF-8 under a Latin-1 page),
-// and the directory is read.
+// Whether `name` itself is an entry of exactly that name (exact_entry.h),
+// and of what type.
 bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
   struct stat status;
-  if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return false;
-  }
-  char other[MAX_PATH];
-  if (std::strlen(name) >= sizeof other) return false;
-  if (FlipAsciiLetters(name, other) == AsciiLetters::kFlipped) {
-    struct stat other_status;
-    if (fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) ==
-        0) {
-      return false;
-    }
-  } else if (HoldsByteBeyondAscii(name)) {
-    return false;
-  }
+  if (!BearsExactly(directory_fd, name, &status)) return false;
   *type = status.st_mode & S_IFMT;
   if (S_ISLNK(*type)) *type = TypeFollowingLinks(directory_fd, name);
   return true;
@@ -289,13 +241,6 @@ bool OpenDirectory(Search& search, const PathParts& parts) {
   return true;
 }
 
-// Whether an entry bears `name` in some case: a lookup of a name that holds
-// a wildcard, or ends in a blank or a dot, names that entry exactly.
-bool SomeEntryBears(int directory_fd, const char* name) {
-  struct stat status;
-  return fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 Search* OpenSearch(const char* pattern) {
   // The directory part is opened as it stands, the last part matched.
   char posix_pattern[MAX_PATH];
@@ -324,8 +269,9 @@ Search* OpenSearch(const char* pattern) {
     search->in_use = false;
     return nullptr;
   }
-  search->directory_fd = DescriptorOfDirectoryBeingRead(parts);
+  search->directory_fd = DirectoryBeingRead(parts).fd;
   search->lookup = search->directory_fd >= 0;
+  search->facts = DirectoryFacts{};
   // A lookup's pattern is made of a name that the listing gave.
   search->matcher.Read(search->pattern, !search->lookup);
   if (!search->lookup && !OpenDirectory(*search, parts)) {
@@ -337,10 +283,12 @@ Search* OpenSearch(const char* pattern) {
 
 }  // namespace
 
-int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
-  const Search* search = g_directory_being_read;
-  if (search == nullptr || !search->directory.IsNamedBy(parts)) return -1;
-  return search->directory_fd;
+HeldDirectory DirectoryBeingRead(const PathParts& parts) {
+  Search* search = g_directory_being_read;
+  if (search == nullptr || !search->directory.IsNamedBy(parts)) {
+    return {-1, nullptr};
+  }
+  return {search->directory_fd, &search->facts};
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
