@@ -35,7 +35,8 @@
 //                                 is spared it; the tests run as root)
 //   KESTRIN_FAULT_RACE=path       right before each plain renameat or
 //                                 rename, another process makes a file at
-//                                 the new name; each name it makes is
+//                                 the new name (not at the program's own
+//                                 private names); each name it makes is
 //                                 written to `path`, ended by a zero byte
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
 //   KESTRIN_INTRUDE_AFTER_LINK=k  right after the k-th link is made, another
@@ -279,8 +280,15 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
 
 // Another process's file at `to`, made right before a rename that can
 // replace it, and logged; made with the next openat, which counts nothing.
+// The program's own private names (`.kestrin-...`) are a window of their
+// own, stated in docs/rules.md: the racer makes files at the names that a
+// user's file could bear.
 void RaceTo(int to_fd, const char* to) {
   if (g_plan.race_log == nullptr) return;
+  const char* base = std::strrchr(to, '/');
+  if (std::strncmp(base == nullptr ? to : base + 1, ".kestrin-", 9) == 0) {
+    return;
+  }
   static const auto next_openat =
       Next<int (*)(int, const char*, int, ...)>("openat");
   const int fd =

@@ -87,20 +87,23 @@ def test_a_name_that_reads_as_a_pattern_is_renamed_and_told_true(
     assert tree.snapshot(directory) == tree.after_renames(before, names)
 
 
-@pytest.mark.parametrize("name", [b".kestrin-4242-A\\b",
-                                  b".kestrin-4242-a?b ",
-                                  b".kestrin-4242-x\\Y"])
+# A backslash of a name's own before a letter that reads as an escape is
+# shown doubled, so that the line reads back to the one name.
+@pytest.mark.parametrize("name, shown", [
+    (b".kestrin-4242-A\\b", b".kestrin-4242-A\\\\b"),
+    (b".kestrin-4242-a?b ", b".kestrin-4242-a?b "),
+    (b".kestrin-4242-x\\Y", b".kestrin-4242-x\\Y")])
 def test_a_temporary_name_is_told_whatever_its_name_holds(kestrin, workdir,
-                                                          name):
+                                                          name, shown):
     native_only(kestrin)
     tree.make(workdir, [("file", name)])
     before = tree.snapshot(workdir)
 
     status, out, err = kestrin.run([b"*"], cwd=workdir)
 
-    carried = name[len(b".kestrin-4242-"):]
+    carried = shown[len(b".kestrin-4242-"):]
     assert (status, out, err) == (
-        1, b"", lines.between_names(name, carried) + b"\n")
+        1, b"", lines.between_names(shown, carried) + b"\n")
     assert tree.snapshot(workdir) == before
 
 

@@ -202,7 +202,10 @@ TEST_F(MoveFaultTableTest, ALinkRefusedForAnothersFileSaysNothingOfTheNext) {
     EXPECT_TRUE(platform::MoveFileA((dir / "B").c_str(), (dir / "b").c_str()));
     const CallCounts counts = Faults().counts;
     ClearFaults();
-    EXPECT_EQ(counts.renameat, own ? 2 : 0);
+    // The link chain moves an old name aside under a temporary name of its
+    // own before it removes it; a plain rename is any other.
+    EXPECT_EQ(counts.renameat - counts.renameat_onto_temporary_names,
+              own ? 2 : 0);
     EXPECT_EQ(counts.linkat, own ? 1 : 2);
     EXPECT_EQ(dir.ReadFile(own ? "a" : "A"), "a");
     EXPECT_EQ(dir.ReadFile("b"), "b");
