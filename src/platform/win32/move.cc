@@ -285,10 +285,13 @@ BOOL MoveChecked(const wchar_t* open_at, const wchar_t* from,
 // name, never on an entry that bears it in another case. Where the file
 // system has no links, or the file is read-only (Wine removes no name of a
 // read-only file), the step is Wine's rename.
+// Asked of the file's basic record alone: Wine reads the volume's record
+// too for GetFileInformationByHandle, which costs more than a step.
 bool IsReadOnly(::HANDLE file) {
-  ::BY_HANDLE_FILE_INFORMATION information;
-  return ::GetFileInformationByHandle(file, &information) == 0 ||
-         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  ::FILE_BASIC_INFO information;
+  return ::GetFileInformationByHandleEx(file, FileBasicInfo, &information,
+                                        sizeof information) == 0 ||
+         (information.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool RemoveHeldName() {
