@@ -80,10 +80,14 @@ def section(results, rounds):
              "the ratios within a round. The safe loop "
              "(`bench/win32_loops.c safe`) looks up every case variant of the "
              "new name, then makes two `MoveFileW` calls; the bare loop makes "
-             "the two calls alone. kestrin.exe makes the same lookup, and "
-             "renames the file through the handle that its link check opened "
-             "(`SetFileInformationByHandle`), both steps, so that neither the "
-             "old name nor the temporary one is looked up again.", "",
+             "the two calls alone. kestrin.exe makes the same lookup, then "
+             "names the file and its new names by their exact Unix paths "
+             "(`\\\\?\\unix\\...`), which Wine looks up by the name alone, "
+             "where each `MoveFileW` onto a free name reads the whole "
+             "directory: the first step renames the file through the handle "
+             "that its link check opened (`SetFileInformationByHandle`), the "
+             "second is a hard link and the removal of the temporary name "
+             "(`docs/wine.md`).", "",
              "| files | kestrin.exe | safe loop | bare loop | kestrin.exe / "
              "safe | kestrin.exe / bare |", "|---|---|---|---|---|---|"]
     for n, times in results.items():

@@ -538,6 +538,23 @@ TEST_F(CaseChangeTest, ALookupThatCannotBeMadeIsNoAnswer) {
   EXPECT_EQ(CountOf(LookUp("b.txt")), 1);
 }
 
+// Under Wine, another process lowercased a file after the scan listed it:
+// its twin lookup shows the new name and not the old. That is the file
+// under its new name, as when the first change finds it so: no step, no
+// line.
+TEST_F(CaseChangeTest, UnderWineAFileLowercasedByAnotherProcessIsChanged) {
+  const FakeDisk& disk =
+      UseDisk(true, CaseOnlyRename::kReportsButKeepsOldName,
+              {{"A.TXT", "a"}, {"b.txt", "b"}}, {"A.TXT", "B.TXT"});
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
+  EXPECT_EQ(CountOf(LookUp("?.txt")), 2);
+  EXPECT_EQ(CountOf("Hold"), 1);
+}
+
 // Under Wine, a twin lookup whose listing breaks off with a read error has
 // not been read to its end: a twin may follow. No step is made.
 TEST_F(CaseChangeTest, ATwinLookupThatBreaksOffMakesNoStep) {

@@ -24,6 +24,12 @@ target_link_libraries(kestrin_win32_tests PRIVATE kestrin_platform GTest::gtest_
 target_include_directories(kestrin_win32_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME win32_layer COMMAND kestrin_win32_tests)
 kestrin_under_wine(win32_layer)
+# What the layer decides by characters, under a double-byte code page.
+add_test(NAME win32_layer_932
+  COMMAND kestrin_win32_tests --gtest_filter=*CodePage932*)
+kestrin_under_wine(win32_layer_932)
+set_property(TEST win32_layer_932 APPEND PROPERTY ENVIRONMENT
+  "KESTRIN_WINE_LANG=ja_JP.UTF-8")
 
 # What the end-to-end tests ask of Win32 itself: short names, and a console
 # control event given from within the console.

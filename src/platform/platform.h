@@ -57,7 +57,8 @@ constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_DIRECTORY = 267;
 // The POSIX stand-in's own code, with the bit that Win32 leaves to
 // applications: a rename by a hard link could remove neither name, so the
-// file now bears both. MoveFileA on Windows never leaves this.
+// file now bears both. MoveFileA on Windows never leaves this; under Wine
+// the Win32 layer's step by a link can.
 constexpr DWORD ERROR_KEPT_BOTH_NAMES = 0x20000001;
 
 // The all-ones handle, as Win32 defines it; the scan returns it as -1.

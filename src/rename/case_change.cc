@@ -105,6 +105,13 @@ bool OnlyItselfBearsTheName(const Listing& listing) {
          !listing.twin;
 }
 
+// Whether the listing, read to its end, shows the new name and not the old
+// one: the file already bears its new name (another process lowercased it
+// after the scan listed it), and it needs nothing more.
+bool BearsTheNewNameAlready(const Listing& listing) {
+  return listing.read_to_end && listing.new_name && !listing.old_name;
+}
+
 // The one lookup that lists every entry whose name differs from the new one
 // only in case, by the names the file system holds: a search of a pattern
 // reads the directory, where Wine answers a search of an exact name on a
@@ -221,14 +228,18 @@ CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
 // on, and one of the old name the step back: the file would stay under its
 // temporary name. So no step is made unless the lookup shows, read to its
 // end, the entry itself and no other entry that the new name could find.
+// Where it shows the new name and not the old, the file has it already.
 // Where the file system ignores case no twin can exist.
 CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
                                             const CaseChangeNames& names,
                                             PathText& temporary_path) {
   if (run.way == CaseChangeWay::kThroughTemporaryNameCheckingTwins) {
     Listing variants;
-    if (!ListCaseVariants(names, variants) ||
-        !OnlyItselfBearsTheName(variants)) {
+    if (!ListCaseVariants(names, variants)) {
+      return CaseChangeResult::kNotChanged;
+    }
+    if (BearsTheNewNameAlready(variants)) return CaseChangeResult::kChanged;
+    if (!OnlyItselfBearsTheName(variants)) {
       return CaseChangeResult::kNotChanged;
     }
   }
@@ -279,9 +290,7 @@ CaseChangeResult DecideFromChangeReportedFailed(CaseChangeRun& run,
         error, names.old_path, names.name, names.new_path,
         names.lowercase_name));
   }
-  if (variants.new_name && !variants.old_name) {
-    return CaseChangeResult::kChanged;
-  }
+  if (BearsTheNewNameAlready(variants)) return CaseChangeResult::kChanged;
   if (!OnlyItselfBearsTheName(variants)) return CaseChangeResult::kNotChanged;
   run.way = CaseChangeWay::kThroughTemporaryName;
   return StepThroughTemporaryName(run, names, temporary_path);

@@ -67,3 +67,33 @@ def test_ctrl_break(kestrin, directory, console_helper):
     assert (process.returncode, err) == (0, b"")
     assert out == b"%d" % STATUS_CONTROL_C_EXIT + kestrin.line_end
     check_ended_between_files(directory)
+
+
+def check_each_file_under_one_name(directory):
+    """After a run that ended at once: each file under its old name, its new
+    one or its temporary name, whole; no file lost."""
+    found = tree.snapshot(directory)
+    temporary = [n for n in found if n.startswith(b".kestrin-")]
+    for i in range(FILES):
+        name = b"F%04d.TXT" % i
+        where = [n for n in found if n in (name, tree.lower_ascii(name)) or
+                 (n in temporary and n.endswith(b"-" + tree.lower_ascii(name)))]
+        assert where, name
+        for n in where:
+            assert found[n] == ("file", tree.contents_of(name))
+    assert len(temporary) <= 1
+
+
+def test_sigquit_ends_the_run_with_status_zero(kestrin, directory):
+    """Wine gives a Win32 program no event for SIGQUIT: the run ends at
+    once, with status 0 (docs/wine.md says so, for scripts)."""
+    process = subprocess.Popen(
+        kestrin.command([b"*"]), cwd=directory, stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    wait_for_the_first_rename(directory, process)
+    process.send_signal(signal.SIGQUIT)
+    out, err = process.communicate(timeout=120)
+    assert (process.returncode, out, err) == (0, b"", b"")
+    check_each_file_under_one_name(directory)
+    assert any(b"F%04d.TXT" % i in tree.snapshot(directory)
+               for i in range(FILES)), "the run went to the end"

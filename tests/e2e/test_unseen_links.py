@@ -1,16 +1,18 @@
 """A link that no Win32 call opens, dangling or leading to itself, under the
 file's new name or one that differs from it only in case. Natively it is a
-twin: the file keeps its name, with its line. Wine lists no such link and
-its rename, which follows the new name, would replace it; the Win32 layer
-looks at a path through the new name, which finds the link, and refuses.
-Wine answers a name in another case with the first entry of the directory
-that bears it in any case: where the file itself comes first, the link
-stays unseen until the file has left its old name, which then finds the
-link too. The file then stays under its temporary name, and its line says
-so (docs/win32.md, under Wine). The link is never replaced.
+twin where it bears the new name: the file keeps its name, with its line;
+in another case it is a name of its own. Wine lists no such link, and its
+rename, which follows the new name, would replace it. Under Wine the steps
+of a case change name the file and its new name by their exact Unix paths,
+and the step on is a hard link, which no entry under the new name survives:
+so the outcome is the native one. The one exception is the first case
+change of a run, which tells how Wine treats case by a rename of the file
+onto its new name as Win32 names it: Wine answers a name that no entry
+bears exactly with the first entry of the directory that bears it in any
+case, and where that is the link, the rename is refused first and the file
+keeps its name, with its line. The link is never replaced.
 """
 import os
-import re
 import shutil
 import tempfile
 
@@ -37,17 +39,10 @@ def shm_workdir():
     shutil.rmtree(path, ignore_errors=True)
 
 
-def outcome_under_wine(err, listed_first, name, end):
-    """The file's lines, and where the file must be."""
-    shown = name.decode().encode("cp1252")
-    failed = lines.not_renamed(shown) + end
-    if listed_first != "file":
-        return err == failed, None
-    moved = re.fullmatch(
-        re.escape(failed + shown + b" is now named ") + rb"(\.kestrin-\d+-)" +
-        re.escape(tree.lower_ascii(shown) + b"." + end), err)
-    return moved is not None, moved and moved.group(1) + \
-        tree.lower_ascii(name)
+def kept_by_the_first_change(kestrin, by, listed_first):
+    """Under Wine, where the file's own case change is the run's first and
+    the link comes first in the listing."""
+    return kestrin.is_wine and by == "name" and listed_first == "link"
 
 
 @pytest.mark.parametrize("by", ["name", "star"])
@@ -73,20 +68,19 @@ def test_unseen_link_is_never_replaced(kestrin, shm_workdir, row, made_first,
     assert sorted(after.values()) == sorted(before.values())
     assert out == b""
     renamed = [b"A0"] if arg == b"*" else []
-    if not kestrin.is_wine and name != tree.lower_ascii(file):
+    twin = name == tree.lower_ascii(file)
+    if not kestrin.is_wine and not twin:
         # Natively the link is an entry of its own, renamed as a file is:
         # its name and the file's new one are two names to a file system
         # that keeps case.
         return
+    if not twin and not kept_by_the_first_change(kestrin, by, listed_first):
+        # Under Wine, which does not list the link, the file is renamed: the
+        # link's name and the new one are two names to the file system.
+        assert (status, err) == (0, b"")
+        assert after == tree.after_renames(before, renamed + [file])
+        return
     assert status == 1
     assert after[name] == ("link", target)
-    expected = tree.after_renames(before, renamed)
-    if kestrin.is_wine:
-        told, temporary = outcome_under_wine(err, listed_first, file,
-                                             kestrin.line_end)
-        assert told, err
-        if temporary:
-            expected[temporary] = expected.pop(file)
-    else:
-        assert err == kestrin.failure_line(file)
-    assert after == expected
+    assert err == kestrin.failure_line(file)
+    assert after == tree.after_renames(before, renamed)

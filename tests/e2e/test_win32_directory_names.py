@@ -43,3 +43,59 @@ def test_directory_named_in_another_case(kestrin, workdir, wine_only, on_disk,
 
     assert (status, out, err) == (0, b"", b"")
     assert tree.snapshot(workdir) == tree.after_renames(before, files)
+
+
+# Names of directories that Wine cannot enter: it starts the program in the
+# Windows directory instead, and says so on standard error.
+UNENTERABLE = ["What?", "Star*", "Ends in a dot.", "Ends in a blank "]
+
+
+@pytest.fixture
+def windows_directory(kestrin, wine_only):
+    """The prefix's Windows directory, holding a file that a run there
+    would rename."""
+    prefix = os.environ.get("WINEPREFIX")
+    require(bool(prefix), "needs the test run's WINEPREFIX")
+    directory = os.path.join(prefix, "drive_c", "windows")
+    planted = os.path.join(directory, "KESTRIN-PLANTED.TXT")
+    with open(planted, "wb") as f:
+        f.write(b"planted")
+    yield directory
+    for name in ("KESTRIN-PLANTED.TXT", "kestrin-planted.txt"):
+        if os.path.exists(os.path.join(directory, name)):
+            os.remove(os.path.join(directory, name))
+
+
+def said_only_by_wine(err):
+    return all(line.startswith(b"wine: ") for line in err.splitlines())
+
+
+@pytest.mark.parametrize("name", UNENTERABLE)
+def test_started_in_the_windows_directory_a_relative_argument_searches_nothing(
+        kestrin, workdir, windows_directory, name):
+    """Wine starts the program in C:\\windows where it cannot enter the
+    current directory: no argument that the current directory or drive
+    completes is searched there (status 255), and the Windows directory
+    keeps its files: a Unix path such as /tmp/* is one of those, which Wine
+    puts on the current drive, C:. An absolute argument still works."""
+    start = os.path.join(workdir, name)
+    tree.make(workdir, [("dir", name.encode()),
+                        ("file", name.encode() + b"/HERE.TXT"),
+                        ("file", b"other/FILE.TXT")])
+    before = tree.snapshot(workdir)
+    windows_before = sorted(os.listdir(windows_directory))
+
+    other = os.path.join(workdir, "other")
+    for arg in [b"*", b"", b".", b"*.TXT", b"HERE.TXT", b"sub\\*", b"\\*",
+                b"C:*", b"Z:*", os.fsencode(other) + b"/*"]:
+        status, out, err = kestrin.run([arg], cwd=start)
+        assert (status, out) == (255, b""), arg
+        assert said_only_by_wine(err), (arg, err)
+    assert sorted(os.listdir(windows_directory)) == windows_before
+    assert tree.snapshot(workdir) == before
+
+    arg = "Z:" + other.replace("/", "\\") + "\\*"
+    status, out, err = kestrin.run([arg.encode()], cwd=start)
+    assert (status, out) == (0, b"")
+    assert said_only_by_wine(err), err
+    assert os.listdir(other) == ["file.txt"]

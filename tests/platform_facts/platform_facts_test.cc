@@ -390,8 +390,8 @@ const MoveRow kMoveRows[] = {
     {"A", "B", {"A", "B"}, {false, kTaken, {"A", "B"}}},
     {"OTHER", "README.TXT", {"OTHER", "readme.txt"},
      {false, kTaken, {"OTHER", "readme.txt"}},
-     Natively("a directory that keeps case holds both names, and nothing "
-              "is replaced"),
+     OnBoth("a directory that keeps case holds both names, and nothing "
+            "is replaced (under Wine the new name is the exact Unix one)"),
      {true, 0, {"README.TXT", "readme.txt"}}},
     {"README.TXT", "readme.txt", {"README.TXT"}, {true, 0, {"readme.txt"}},
      UnderWine("Wine 8 reports a case-only rename done and keeps the name"),

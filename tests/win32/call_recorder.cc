@@ -24,6 +24,7 @@ decltype(&::SetFileInformationByHandle) g_set_information;
 decltype(&::FindFirstFileW) g_find_first_file;
 decltype(&::GetFileAttributesW) g_get_attributes;
 decltype(&::GetFullPathNameW) g_get_full_path;
+decltype(&::CreateHardLinkW) g_create_hard_link;
 
 HANDLE WINAPI CreateFileRecorded(LPCWSTR path, DWORD access, DWORD share,
                                  LPSECURITY_ATTRIBUTES security,
@@ -64,6 +65,12 @@ DWORD WINAPI GetFullPathRecorded(LPCWSTR path, DWORD length, LPWSTR buffer,
                                  LPWSTR* file_part) {
   Note("GetFullPathNameW", path);
   return g_get_full_path(path, length, buffer, file_part);
+}
+
+BOOL WINAPI CreateHardLinkRecorded(LPCWSTR link, LPCWSTR existing,
+                                   LPSECURITY_ATTRIBUTES security) {
+  Note("CreateHardLinkW", existing);
+  return g_create_hard_link(link, existing, security);
 }
 
 // The slot of `name` among this program's imports of KERNEL32, or null
@@ -134,6 +141,8 @@ bool PointAll(bool on) {
                g_get_attributes);
   all &= Point("GetFullPathNameW", on ? &GetFullPathRecorded : nullptr,
                g_get_full_path);
+  all &= Point("CreateHardLinkW", on ? &CreateHardLinkRecorded : nullptr,
+               g_create_hard_link);
   return all;
 }
 

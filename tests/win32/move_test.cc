@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "text/code_page.h"
 #include "win32/call_recorder.h"
 
 namespace {
@@ -32,7 +33,7 @@ class Win32MoveTest : public ::testing::Test {
     // The layer holds a file that it renamed open, for a second step; a
     // rename of another entry lets go of it, so that it can be removed.
     platform::MoveFileA(At("missing").c_str(), At("gone").c_str());
-    for (const char* name : {"FILE", "file", "A", "b"}) {
+    for (const char* name : {"FILE", "file", "A", "b", "c"}) {
       ::DeleteFileA(At(name).c_str());
     }
     ::RemoveDirectoryA(dir_.c_str());
@@ -59,21 +60,24 @@ class Win32MoveTest : public ::testing::Test {
 };
 
 // Win32 path parsing drops a trailing dot or blank, so such a path names
-// FILE, another entry: the rename is refused before it is tried.
+// FILE, another entry: the rename is refused before any file call, a blank
+// as a dot. Under Wine a later call would refuse it too, so the recording
+// tells; on Windows the path would reach FILE.
 TEST_F(Win32MoveTest, NamesEndingInDotOrBlankAreRefused) {
   Create("FILE");
   const struct {
     const char* from;
     const char* to;
-  } cases[] = {{"FILE.", "file."},
-               {"FILE ", "file "},
-               {"FILE", "file."},
-               {"FILE.", "other"}};
+  } cases[] = {{"FILE.", "file."}, {"FILE ", "file "}, {"FILE", "file."},
+               {"FILE", "file "},  {"FILE.", "other"}, {"FILE ", "other"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    const CallRecorder recorder;
+    ASSERT_TRUE(recorder.complete());
     EXPECT_FALSE(platform::MoveFileA(At(c.from).c_str(), At(c.to).c_str()));
     EXPECT_EQ(platform::GetLastError(),
               static_cast<platform::DWORD>(ERROR_INVALID_NAME));
+    EXPECT_EQ(recorder.functions(), std::vector<std::string>{});
     EXPECT_TRUE(Exists("FILE"));
   }
 }
@@ -121,6 +125,38 @@ std::vector<RecordedCall> OpensAndMoves(const CallRecorder& recorder) {
   return kept;
 }
 
+// Under a double-byte code page a case-only rename is told by characters:
+// ＝ is 81 81, whose second byte is a lead byte too, so ＝A becomes ＝a, a
+// change of case alone, which goes by MoveFileW as every case change does.
+// Read from the wrong byte, 81 41 would be one character, and the two
+// names would go the way of a rename to another name. ア (83 41) to ヂ
+// (83 61) is one. Run under 932 by the test win32_layer_932.
+TEST_F(Win32MoveTest, UnderCodePage932ACaseChangeIsToldByCharacters) {
+  if (::GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+  code_page::SetUp(932, nullptr);
+  const struct {
+    const char* from;
+    const char* to;
+    const char* first_call;
+  } cases[] = {{"\x81\x81" "A", "\x81\x81" "a", "MoveFileW"},
+               {"X\x81\x81" "A", "x\x81\x81" "a", "MoveFileW"},
+               {"\x83\x41", "\x83\x61", "CreateFileW"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    Create(c.from);
+    const CallRecorder recorder;
+    ASSERT_TRUE(recorder.complete());
+    EXPECT_TRUE(platform::MoveFileA(At(c.from).c_str(), At(c.to).c_str()));
+    const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].function, c.first_call);
+    // Let go of a held file, then remove what the case made.
+    platform::MoveFileA(At("missing").c_str(), At("gone").c_str());
+    EXPECT_TRUE(::DeleteFileA(At(c.to).c_str()) ||
+                ::DeleteFileA(At(c.from).c_str()));
+  }
+}
+
 // A case-only rename goes by MoveFileW alone: no identity check and no
 // rename of an open handle, so it works where the entry's final path cannot
 // be read.
@@ -135,9 +171,26 @@ TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
   EXPECT_EQ(calls[0].path, Wide(At("FILE")));
 }
 
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"),
+                          "wine_get_unix_file_name") != nullptr;
+}
+
+// Under Wine, the path of Wine's Unix namespace of an entry named `name`:
+// Wine looks it up by that name alone, with no read of the directory.
+bool IsExactUnixPathOf(const std::wstring& path, const std::wstring& name) {
+  const std::wstring head = L"\\\\?\\unix\\";
+  return path.compare(0, head.size(), head) == 0 &&
+         path.size() > name.size() &&
+         path.compare(path.size() - name.size() - 1, std::wstring::npos,
+                      L"\\" + name) == 0;
+}
+
 // A rename to another name opens the entry itself, a link as the link
 // (Wine opens both alike, so the flags tell), with the right to rename it,
-// and renames that open handle.
+// and renames that open handle. Under Wine the entry is opened by its
+// exact Unix path, which names no other file whose name differs in case,
+// or that Wine read lossily.
 TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
   Create("A");
   const CallRecorder recorder;
@@ -146,7 +199,11 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
   const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[0].function, "CreateFileW");
-  EXPECT_EQ(calls[0].path, Wide(At("A")));
+  if (UnderWine()) {
+    EXPECT_TRUE(IsExactUnixPathOf(calls[0].path, L"A"));
+  } else {
+    EXPECT_EQ(calls[0].path, Wide(At("A")));
+  }
   EXPECT_EQ(calls[0].access, static_cast<DWORD>(DELETE));
   const DWORD itself = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
   EXPECT_EQ(calls[0].flags & itself, itself);
@@ -158,30 +215,67 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
   EXPECT_TRUE(Exists("b"));
 }
 
-// Before a file leaves its name, that name in another case is looked up,
-// but not as the name with A to Z lowered, the new name of a case change:
-// FUSE keeps Wine's lookup of a name for a second, and on a file system that
-// ignores case a lookup of the new name made then finds the file itself, so
-// that the file's own step on to that name is refused as taken.
-TEST_F(Win32MoveTest, OtherCaseLookIsNotOfTheNewName) {
+// Under Wine a file's two steps look up no name: the first renames the
+// file, opened by its exact Unix path, to an exact Unix path; the second is
+// a hard link to another one, which no entry under that name survives,
+// then the removal of the first name. Wine answers a lookup of a Win32
+// name that no entry bears exactly by reading the whole directory, and
+// FUSE keeps a lookup of the new name made while the file bears its old
+// one, so that on FAT or exFAT the file's own step on would be refused as
+// taken.
+TEST_F(Win32MoveTest, UnderWineTheStepsLookUpNoName) {
+  if (!UnderWine()) GTEST_SKIP() << "Windows' steps are its own renames";
   Create("FILE");
+  // The directory's own paths are found once, at its first rename.
+  Create("A");
+  ASSERT_TRUE(platform::MoveFileA(At("A").c_str(), At("c").c_str()));
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
   EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
-  const std::wstring prefix = Wide(At(""));
-  bool other_case_looked_at = false;
+  EXPECT_TRUE(platform::MoveFileA(At("b").c_str(), At("file").c_str()));
+  EXPECT_EQ(recorder.functions(),
+            (std::vector<std::string>{"CreateFileW",
+                                      "SetFileInformationByHandle",
+                                      "CreateHardLinkW",
+                                      "SetFileInformationByHandle"}));
   for (const RecordedCall& call : recorder.calls()) {
-    if (call.function != "GetFileAttributesW") continue;
-    EXPECT_NE(call.path, Wide(At("file")));
-    EXPECT_NE(call.path, Wide(At("file")) + L"\\x");
-    const std::wstring name = call.path.substr(prefix.size());
-    other_case_looked_at =
-        other_case_looked_at ||
-        (call.path.compare(0, prefix.size(), prefix) == 0 &&
-         name != L"FILE\\x" && _wcsicmp(name.c_str(), L"FILE\\x") == 0);
+    EXPECT_TRUE(call.path.empty() || IsExactUnixPathOf(call.path, L"FILE") ||
+                IsExactUnixPathOf(call.path, L"b"))
+        << call.function;
   }
-  EXPECT_TRUE(other_case_looked_at);
-  EXPECT_TRUE(Exists("b"));
+  EXPECT_TRUE(Exists("file"));
+  EXPECT_FALSE(Exists("b"));
+}
+
+// Wine removes no name of a read-only file: its second step is Wine's
+// rename, which leaves it under one name.
+TEST_F(Win32MoveTest, UnderWineAReadOnlyFileIsRenamedOn) {
+  if (!UnderWine()) GTEST_SKIP() << "Windows' steps are its own renames";
+  Create("FILE");
+  ASSERT_TRUE(::SetFileAttributesA(At("FILE").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
+  const CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  EXPECT_TRUE(platform::MoveFileA(At("b").c_str(), At("file").c_str()));
+  EXPECT_EQ(recorder.functions(),
+            std::vector<std::string>{"SetFileInformationByHandle"});
+  EXPECT_TRUE(Exists("file"));
+  EXPECT_FALSE(Exists("b"));
+  ::SetFileAttributesA(At("file").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A step from a name that is not the held file's first one, onto a name
+// that a file bears, is refused, and both files keep their names.
+TEST_F(Win32MoveTest, AStepOntoATakenNameIsRefused) {
+  Create("FILE");
+  Create("A");
+  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
+  EXPECT_FALSE(platform::MoveFileA(At("b").c_str(), At("A").c_str()));
+  EXPECT_EQ(platform::GetLastError(),
+            static_cast<platform::DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(platform::MoveFileA(At("b").c_str(), At("file").c_str()));
+  EXPECT_TRUE(Exists("A"));
+  EXPECT_TRUE(Exists("file"));
 }
 
 }  // namespace

@@ -113,10 +113,18 @@ bool OpensAsItself(::HANDLE file, const wchar_t* path) {
 // A rename of the open file itself: what was checked is what moves, and its
 // path is not looked up again. The new name is a path of the NT namespace.
 bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
-  win32::WidePath full;
-  const ::DWORD length =
-      ::GetFullPathNameW(new_path, win32::kWidePathSize, full, nullptr);
-  if (length == 0 || length >= win32::kWidePathSize) return false;
+  win32::WidePath resolved;
+  const wchar_t* full = new_path;
+  // A path of Wine's Unix namespace is whole as it is, and longer.
+  if (std::wcsncmp(new_path, L"\\\\?\\unix\\", 9) != 0) {
+    const ::DWORD length =
+        ::GetFullPathNameW(new_path, win32::kWidePathSize, resolved, nullptr);
+    if (length == 0 || length >= win32::kWidePathSize) return false;
+    full = resolved;
+  } else if (std::wcslen(new_path) + 8 > kFinalPathSize) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   const std::size_t device_head = DeviceHeadLength(full);
   const bool unc = device_head == 0 && full[0] == L'\\' && full[1] == L'\\';
   // The record ends in its name, as long as the name is: the usual Win32
@@ -245,16 +253,20 @@ BOOL MoveHeldFile(const wchar_t* to) {
   return 1;
 }
 
-BOOL MoveChecked(const wchar_t* from, const wchar_t* to) {
+// The file at `from`, opened at `open_at` (the same path, or under Wine
+// its exact Unix path), checked and renamed to `rename_to` (the same for
+// `to`), and held at `to`.
+BOOL MoveChecked(const wchar_t* open_at, const wchar_t* from,
+                 const wchar_t* rename_to, const wchar_t* to) {
   const ::HANDLE file =
-      OpenForRename(from, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+      OpenForRename(open_at, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
   if (file == INVALID_HANDLE_VALUE) return 0;
   if (!OpensAsItself(file, from)) {
     ::CloseHandle(file);
     ::SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  if (!RenameOpenFile(file, to)) {
+  if (!RenameOpenFile(file, rename_to)) {
     const ::DWORD error = ::GetLastError();
     ::CloseHandle(file);
     ::SetLastError(error);
@@ -263,6 +275,42 @@ BOOL MoveChecked(const wchar_t* from, const wchar_t* to) {
   g_held.file = file;
   std::wcscpy(g_held.at, to);
   return 1;
+}
+
+// Under Wine each step names the file and its new name by their exact Unix
+// paths, which Wine looks up by the name alone. A step from the temporary
+// name is a hard link, which no entry under the new name survives, a link
+// that no Win32 call opens included, and then the removal of the temporary
+// name: so nothing is replaced, and a step back lands on the exact old
+// name, never on an entry that bears it in another case. Where the file
+// system has no links, or the file is read-only (Wine removes no name of a
+// read-only file), the step is Wine's rename.
+// Asked of the file's basic record alone: Wine reads the volume's record
+// too for GetFileInformationByHandle, which costs more than a step.
+bool IsReadOnly(::HANDLE file) {
+  ::FILE_BASIC_INFO information;
+  return ::GetFileInformationByHandleEx(file, FileBasicInfo, &information,
+                                        sizeof information) == 0 ||
+         (information.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool RemoveHeldName() {
+  ::FILE_DISPOSITION_INFO removal{TRUE};
+  return ::SetFileInformationByHandle(g_held.file, FileDispositionInfo,
+                                      &removal, sizeof removal) != 0;
+}
+
+BOOL LinkHeldFile(const win32::UnixPath& exact_from,
+                  const win32::UnixPath& exact_to) {
+  if (IsReadOnly(g_held.file)) return MoveHeldFile(exact_to);
+  if (!::CreateHardLinkW(exact_to, exact_from, nullptr)) {
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    return MoveHeldFile(exact_to);  // no links here
+  }
+  const bool removed = RemoveHeldName();
+  LetGo();
+  if (!removed) ::SetLastError(ERROR_KEPT_BOTH_NAMES);
+  return removed ? 1 : 0;
 }
 
 }  // namespace
@@ -282,6 +330,17 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   }
   const bool held =
       g_held.file != INVALID_HANDLE_VALUE && std::wcscmp(from, g_held.at) == 0;
+  // Under Wine a step to another name looks up no name: Wine answers a
+  // lookup of a name that no entry bears exactly by reading the directory.
+  win32::UnixPath exact_from;
+  win32::UnixPath exact_to;
+  if (!code_page::SameIgnoringCase(existing_path, new_path) &&
+      win32::ExactUnixPath(from, exact_from) &&
+      win32::ExactUnixPath(to, exact_to)) {
+    if (held) return LinkHeldFile(exact_from, exact_to);
+    LetGo();
+    return MoveChecked(exact_from, from, exact_to, to);
+  }
   ::DWORD refusal = RefusalOfNewName(to);
   // A held file is under its temporary name, which no step comes back to.
   if (refusal == 0 && !held && OtherCaseFindsAnUnseenEntry(from)) {
@@ -305,7 +364,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   if (code_page::SameIgnoringCase(existing_path, new_path)) {
     return ::MoveFileW(from, to);
   }
-  return MoveChecked(from, to);
+  return MoveChecked(from, from, to, to);
 }
 
 }  // namespace platform

@@ -25,6 +25,16 @@ struct Lookup {
 };
 Lookup g_lookup;
 
+// The Unix path of the last directory asked, as a path of Wine's Unix
+// namespace ending in a separator; a run works in one directory.
+struct UnixDirectory {
+  WidePath text{};
+  bool asked = false;
+  UnixPath exact{};
+  std::size_t length = 0;  // 0: it has none
+};
+UnixDirectory g_unix_directory;
+
 UnixFileName WineUnixFileName() {
   if (g_lookup.done) return g_lookup.function;
   g_lookup.done = true;
@@ -37,7 +47,82 @@ UnixFileName WineUnixFileName() {
   return g_lookup.function;
 }
 
+// The Unix path of `directory` in Wine's Unix namespace, with its end
+// separator, in `g_unix_directory`; false where there is none.
+bool KnowUnixDirectory(const wchar_t* directory) {
+  if (g_unix_directory.asked &&
+      std::wcscmp(g_unix_directory.text, directory) == 0) {
+    return g_unix_directory.length != 0;
+  }
+  g_unix_directory.length = 0;
+  g_unix_directory.asked = false;
+  UnixFileName unix_file_name = WineUnixFileName();
+  if (unix_file_name == nullptr) return false;
+  const std::size_t directory_length = std::wcslen(directory);
+  if (directory_length + 2 > kWidePathSize) return false;
+  std::wcscpy(g_unix_directory.text, directory);
+  g_unix_directory.asked = true;
+  // Asked with a name of a character that has no case (U+4E00), which no
+  // entry bears in another case: the answer ends in that name as Wine
+  // makes Unix names, and it is its UTF-8 form only where Wine reads and
+  // makes Unix names as UTF-8, as the exact paths need.
+  WidePath probe;
+  std::wmemcpy(probe, directory, directory_length);
+  probe[directory_length] = L'\x4E00';
+  probe[directory_length + 1] = L'\0';
+  char* unix_path = unix_file_name(probe);
+  if (unix_path == nullptr) return false;
+  static const char kProbeName[] = "/\xE4\xB8\x80";
+  const std::size_t unix_length = std::strlen(unix_path);
+  const bool utf8 = unix_length >= 4 &&
+                    std::strcmp(unix_path + unix_length - 4, kProbeName) == 0;
+  if (utf8) unix_path[unix_length - 3] = '\0';  // the separator stays
+  static const wchar_t kHead[] = L"\\\\?\\unix";
+  constexpr std::size_t kHeadLength = sizeof kHead / sizeof kHead[0] - 1;
+  std::wcscpy(g_unix_directory.exact, kHead);
+  const int length =
+      utf8 ? ::MultiByteToWideChar(
+                 CP_UTF8, MB_ERR_INVALID_CHARS, unix_path, -1,
+                 g_unix_directory.exact + kHeadLength,
+                 static_cast<int>(kUnixPathSize - kHeadLength - 1))
+           : 0;
+  ::HeapFree(::GetProcessHeap(), 0, unix_path);
+  if (length <= 1) return false;
+  // Wine reads a backslash of this namespace as the Unix separator: a Unix
+  // directory whose own name holds one has no such path.
+  wchar_t* unix_part = g_unix_directory.exact + kHeadLength;
+  if (std::wcschr(unix_part, L'\\') != nullptr) return false;
+  for (wchar_t* p = unix_part; *p != L'\0'; ++p) {
+    if (*p == L'/') *p = L'\\';
+  }
+  std::size_t end = kHeadLength + static_cast<std::size_t>(length) - 1;
+  if (g_unix_directory.exact[end - 1] != L'\\') {
+    g_unix_directory.exact[end++] = L'\\';
+    g_unix_directory.exact[end] = L'\0';
+  }
+  g_unix_directory.length = end;
+  return true;
+}
+
 }  // namespace
+
+bool UnderWine() { return WineUnixFileName() != nullptr; }
+
+bool ExactUnixPath(const wchar_t* path, UnixPath& exact) {
+  const wchar_t* separator = std::wcsrchr(path, L'\\');
+  if (separator == nullptr || separator[1] == L'\0') return false;
+  WidePath directory;
+  const auto directory_length = static_cast<std::size_t>(separator - path);
+  std::wmemcpy(directory, path, directory_length + 1);
+  directory[directory_length + 1] = L'\0';
+  if (!KnowUnixDirectory(directory)) return false;
+  const std::size_t name_length = std::wcslen(separator + 1);
+  if (g_unix_directory.length + name_length + 1 > kUnixPathSize) return false;
+  std::wmemcpy(exact, g_unix_directory.exact, g_unix_directory.length);
+  std::wmemcpy(exact + g_unix_directory.length, separator + 1,
+               name_length + 1);
+  return true;
+}
 
 // Measured with Wine 8: under LANG=C `Bé.TXT` (42 C3 A9 ...) is listed as
 // `BC).TXT`, and a lookup of that path finds the Unix name 42 C3 A9 ...,
