@@ -87,7 +87,7 @@ def section(results, rounds):
              "directory: the first step renames the file through the handle "
              "that its link check opened (`SetFileInformationByHandle`), the "
              "second is a hard link and the removal of the temporary name "
-             "(`docs/wine.md`).", "",
+             "(`docs/win32.md`).", "",
              "| files | kestrin.exe | safe loop | bare loop | kestrin.exe / "
              "safe | kestrin.exe / bare |", "|---|---|---|---|---|---|"]
     for n, times in results.items():

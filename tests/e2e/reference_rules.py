@@ -199,7 +199,7 @@ _ESCAPE_STARTS = set(b"\\01234567") | set(_ESCAPE_LETTERS)
 
 
 def read_back(page, written):
-    """The one name that a line's text `written` shows, read as the README
+    """The one name that a line's text `written` shows, read as docs/rules.md
     says a reader of the page reads it; False where it shows none, None
     where the page could read it in two ways."""
     chars = characters(page, written)

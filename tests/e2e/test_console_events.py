@@ -86,7 +86,7 @@ def check_each_file_under_one_name(directory):
 
 def test_sigquit_ends_the_run_with_status_zero(kestrin, directory):
     """Wine gives a Win32 program no event for SIGQUIT: the run ends at
-    once, with status 0 (docs/wine.md says so, for scripts)."""
+    once, with status 0 (docs/win32.md says so, for scripts)."""
     process = subprocess.Popen(
         kestrin.command([b"*"]), cwd=directory, stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE)

@@ -153,7 +153,7 @@ class TerminationRequestsHeld {
 // is taken, so nothing is ever replaced. Where the file system has no hard
 // links, nothing atomic is left: the name is checked, then the rename made.
 // A file given the new name by another process between the two is
-// replaced; the README says so. A file whose own link is refused is not
+// replaced; docs/rules.md says so. A file whose own link is refused is not
 // renamed: no way that cannot replace is left for it. `facts` is null for a
 // rename between two directories, which learns nothing for the next.
 DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,

@@ -218,7 +218,7 @@ bool BuildOtherCaseForm(const wchar_t* name, wchar_t* form) {
 // answers it with the first entry of the directory that bears it in any
 // case, whichever form is asked that no entry that Win32 opens bears
 // exactly: where that is the file itself, an entry behind it stays unseen
-// (the README says so).
+// (docs/win32.md says so).
 bool OtherCaseFindsAnUnseenEntry(const wchar_t* from) {
   const wchar_t* separator = std::wcsrchr(from, L'\\');
   const wchar_t* name = separator != nullptr ? separator + 1 : from;
