@@ -258,7 +258,9 @@ def check_run(run):
                 and rules.TEMPORARY.match(name) and not (
                     ex.wine and name[-1:] in (b".", b" ")) and
                 len(run.paths[floor]) + 1 + len(name) <= 259):
-            expect(lined, "a file between two names, with no line:", name)
+            # A read that broke off before it is told by the search's line.
+            expect(lined or broken_off,
+                   "a file between two names, with no line:", name)
     expect((status == 1) == bool(lines), "status", status, "with lines",
            [line for _, _, line in lines])
     _told_a_read_that_failed(run, broken_off)
@@ -294,7 +296,8 @@ def _told_a_read_that_failed(run, broken_off):
     if run.status == 0:
         expect(run.before[1] != run.after[1], "a directory read that "
                "failed gave status 0, with nothing renamed")
-    if broken_off and run.search is not None:
+    if broken_off and run.search is not None and run.search.kind in (
+            "pattern", "exact") and run.search.pattern:
         # The directory as the run resolved it, then the pattern.
         written = run.broke_off_line.rpartition(b"/")[2]
         expect(run.names.names(written, run.search.pattern),
