@@ -273,7 +273,11 @@ def check_run(run):
         expect(status == 255 and before_all == after_all,
                "a search that cannot begin gave", status)
     if search and search.kind == "itself":
-        expect(before_all == after_all and not lines,
+        # Where its listing was read and the read failed, the one line
+        # that says so.
+        told = getattr(run, "reads_failed", False) and broken_off and \
+            len(lines) == 1
+        expect(before_all == after_all and (not lines or told),
                "an argument that names a directory itself changed the tree")
     if run.calls is not None and changed_floor:
         renames = [n for k, n in ex.made[changed_floor]
