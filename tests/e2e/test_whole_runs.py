@@ -158,6 +158,9 @@ class Program:
             if "protected" in example.fault:
                 env.update(KESTRIN_FAULT_PROTECTED_LINKS="1",
                            KESTRIN_FAULT_RACE=count_file + ".race")
+            if example.fault[:1] == ("readdir",):
+                env.update(KESTRIN_FAULT="EIO", KESTRIN_FAULT_CALLS="readdir",
+                           KESTRIN_FAULT_AT=str(example.fault[-1]))
             if example.fault and example.fault[0] in ["lost", "EIO"] + \
                     examples.SIGNALS:
                 env.update(KESTRIN_FAULT=example.fault[0],
@@ -212,6 +215,22 @@ def signals_by_default():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
+def with_descriptors(limit):
+    """A run that may hold `limit` descriptors open at once, the three
+    standard streams among them."""
+    def preexec():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+    return preexec
+
+
+def setup_of(example):
+    """What the run's process sets up before the program starts."""
+    if examples.signal_of(example):
+        return signals_by_default
+    limit = examples.descriptor_limit(example)
+    return with_descriptors(limit) if limit else None
+
+
 def run_once(program, example, base):
     """Makes the example's tree in a fresh directory below `base`, runs
     the program once and checks the run. Returns the run's outcome."""
@@ -232,7 +251,7 @@ def run_once(program, example, base):
         status, out, err = program.kestrin.run(
             [example.argument], cwd=paths["C"],
             env=program.environment(example, count_file),
-            preexec_fn=signals_by_default if signal_number else None)
+            preexec_fn=setup_of(example))
         ended = signal_number is not None and status == -signal_number
         if ended:
             # It waited while a file was between two names, and said
@@ -249,6 +268,13 @@ def run_once(program, example, base):
         if (program.shim and not example.fault and example.file_system
                 != "exfat" and os.path.exists(count_file)):
             calls = int(open(count_file, "rb").read())
+        reads_failed = False
+        if program.shim and example.fault[:1] == ("readdir",) and \
+                os.path.exists(count_file):
+            # The shim counts the directory reads: the fault was given
+            # where the run made at least that many.
+            reads_failed = int(open(count_file, "rb").read()) >= \
+                example.fault[-1]
         relative = {f: os.path.relpath(paths[f], paths["R"])
                     for f in examples.FLOORS}
         run = SimpleNamespace(
@@ -256,8 +282,8 @@ def run_once(program, example, base):
             before=before, after=after, status=status, out=out, err=err,
             line_end=program.kestrin.line_end,
             names=checks.Names(codec, None if program.wine else page),
-            calls=calls, relative=relative, paths=paths, codec=codec,
-            racers_lost=racers_lost,
+            calls=calls, reads_failed=reads_failed, relative=relative,
+            paths=paths, codec=codec, racers_lost=racers_lost,
             lower=program.lower(example), needs=program.needs(example))
         error = None
         try:

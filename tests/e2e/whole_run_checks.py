@@ -209,6 +209,7 @@ def check_run(run):
         if entry is None and form == "unable" and (b"/" in groups[0] or
                                                    b"\\" in groups[0]):
             broken_off = True  # the line of a scan that broke off
+            run.broke_off_line = groups[0]
             continue
         expect(entry is not None, "a line names no entry:", line)
         record = outcome[(floor, entry)]
@@ -257,9 +258,12 @@ def check_run(run):
                 and rules.TEMPORARY.match(name) and not (
                     ex.wine and name[-1:] in (b".", b" ")) and
                 len(run.paths[floor]) + 1 + len(name) <= 259):
-            expect(lined, "a file between two names, with no line:", name)
+            # A read that broke off before it is told by the search's line.
+            expect(lined or broken_off,
+                   "a file between two names, with no line:", name)
     expect((status == 1) == bool(lines), "status", status, "with lines",
            [line for _, _, line in lines])
+    _told_a_read_that_failed(run, broken_off)
     if status == 255:
         expect(before_all == after_all, "status 255, but the tree changed")
         found = [n for n, m in matched.items() if m is True]
@@ -269,7 +273,11 @@ def check_run(run):
         expect(status == 255 and before_all == after_all,
                "a search that cannot begin gave", status)
     if search and search.kind == "itself":
-        expect(before_all == after_all and not lines,
+        # Where its listing was read and the read failed, the one line
+        # that says so.
+        told = getattr(run, "reads_failed", False) and broken_off and \
+            len(lines) == 1
+        expect(before_all == after_all and (not lines or told),
                "an argument that names a directory itself changed the tree")
     if run.calls is not None and changed_floor:
         renames = [n for k, n in ex.made[changed_floor]
@@ -278,6 +286,27 @@ def check_run(run):
         expect(run.calls <= len(renames), "renames made:", run.calls,
                "where one each for", len(renames), "files")
     return {key: (value[0], value[1]) for key, value in outcome.items()}
+
+
+def _told_a_read_that_failed(run, broken_off):
+    """A directory read that failed (the shim's EIO at the k-th readdir)
+    is told wherever it broke off: 255 would say that nothing matches, and
+    0 with nothing renamed that all went well. Where a rename came before
+    it, the read may have been a lookup's, which a line or the rename's
+    own success tells."""
+    if not getattr(run, "reads_failed", False):
+        return
+    expect(run.status != 255, "a directory read that failed gave 255")
+    if run.status == 0:
+        expect(run.before[1] != run.after[1], "a directory read that "
+               "failed gave status 0, with nothing renamed")
+    if broken_off and run.search is not None and run.search.kind in (
+            "pattern", "exact") and run.search.pattern:
+        # The directory as the run resolved it, then the pattern.
+        written = run.broke_off_line.rpartition(b"/")[2]
+        expect(run.names.names(written, run.search.pattern),
+               "the line of a read that broke off names no search:",
+               run.broke_off_line, run.search.pattern)
 
 
 def _kind(example, floor, name):

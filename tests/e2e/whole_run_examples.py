@@ -229,7 +229,11 @@ FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
                        # fs.protected_hardlinks refuses them, while another
                        # process makes a file at each new name right before
                        # any rename that could replace it.
-                       ] + [("protected", "refuse")] * 4)
+                       ] + [("protected", "refuse")] * 4 +
+          # A descriptor limit (RLIMIT_NOFILE of 4 or 5); a directory read
+          # that fails with EIO at its k-th call, before the first match or
+          # after it.
+          [("descriptors",), ("readdir",)])
 # Signals whose default ends the process, one of each kind: a user's, a
 # timer's, a limit's, a broken pipe's, a real-time one. One comes right
 # before a call that makes or removes a name; a second run follows.
@@ -268,6 +272,10 @@ def examples(draw, wine):
         fault = (draw(st.sampled_from(SIGNALS)),) + fault[1:]
     if fault and fault[0] in ["lost", "EIO"] + SIGNALS:
         fault = fault + (draw(st.integers(1, 4)),)
+    if fault == ("descriptors",):
+        fault = fault + (draw(st.integers(4, 5)),)
+    if fault == ("readdir",):
+        fault = fault + (draw(st.integers(1, 6)),)
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
     foreign = 0
@@ -467,6 +475,14 @@ def signal_number(name):
     """The number of a signal of SIGNALS, SIGRTMIN+n included."""
     base, plus, offset = name.partition("+")
     return getattr(signal, base) + (int(offset) if plus else 0)
+
+
+def descriptor_limit(example):
+    """The limit of open descriptors that the example's fault sets, or
+    None."""
+    if not example.fault or example.fault[0] != "descriptors":
+        return None
+    return example.fault[-1]
 
 
 def signal_of(example):
