@@ -20,7 +20,7 @@ constexpr unsigned kDoubleByte = 2;
 // for 950); only 949 leaves out the backslash.
 constexpr KnownCodePage kKnownCodePages[] = {
     {1252, 1, {}, {}},
-    {65001, 4, {}, {}},
+    {text::kUtf8, 4, {}, {}},
     {932, kDoubleByte, {0x81, 0x9F, 0xE0, 0xFC}, {0x40, 0x7E, 0x80, 0xFC}},
     {936, kDoubleByte, {0x81, 0xFE}, {0x40, 0x7E, 0x80, 0xFE}},
     {949, kDoubleByte, {0x81, 0xFE}, {0x41, 0x5A, 0x61, 0x7A, 0x81, 0xFE}},

@@ -49,8 +49,6 @@ struct Search {
 // search costs an allocation.
 Search g_searches[4];
 
-constexpr UINT kCodePageUtf8 = 65001;
-
 Search* NewSearch() {
   Search* free =
       std::find_if(std::begin(g_searches), std::end(g_searches),
@@ -135,7 +133,7 @@ void Deliver(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   } else {
     // Its line shows which file it is, and that it is not whole.
     code_page::CutName(name, record->cFileName, sizeof record->cFileName,
-                       GetACP() == kCodePageUtf8);
+                       GetACP() == text::kUtf8);
   }
   const bool named_by_a_path = fits && !HoldsBackslash(name);
   if (!named_by_a_path && HoldsCapital(name)) {

@@ -14,6 +14,7 @@
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/old_name_removal.h"
+#include "platform/posix/same_file.h"
 
 namespace platform {
 namespace {
