@@ -44,10 +44,9 @@ struct Search {
 };
 
 // The program holds two searches open at most: its scan, and a lookup made
-// while it scans. The stand-in keeps room for twice that, so that a test may
-// hold searches of its own beside them; one more fails as out of memory. No
-// search costs an allocation.
-Search g_searches[4];
+// while it scans. One more fails as out of memory. No search costs an
+// allocation.
+Search g_searches[2];
 
 Search* NewSearch() {
   Search* free =
