@@ -27,16 +27,10 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
-// The stand-ins' own bit, the top one, which Windows never sets (the Win32
-// layer clears it from what Windows reports): the entry's own name holds a
-// letter A to Z, but no path that the program can make names exactly this
-// entry. Its name holds a separator, or is too long for the record (then it
-// is cut at a character and ends in a `?`), or did not reach the program
-// exactly as far as the listing tells (the Win32 layer: no exact ANSI form,
-// or U+FFFD in its wide form). So it cannot be given its new name: the name
-// in the record is for its line alone, and never becomes a path. An entry
-// that no path names and whose name holds no A to Z needs nothing; it comes
-// without the bit, under a name that holds no A to Z either.
+// The wings' own bit, which Windows never sets (the Win32 layer clears it):
+// the entry's name holds a letter A to Z, yet no path that the program can
+// make names exactly this entry. So it cannot get its new name, and the
+// name in the record is for its line alone, never a path.
 constexpr DWORD FILE_ATTRIBUTE_NOT_RENAMABLE = 0x80000000;
 
 // The last-error codes that the program tells apart, and those the POSIX

@@ -127,16 +127,10 @@ bool ListCaseVariants(const CaseChangeNames& names, Listing& listing) {
   return true;
 }
 
-// Wine over a file system that ignores case answers a search of an exact
-// name with the name as asked wherever the file system finds an entry by
-// it. So where a search of a third case form of the entry's name answers in
-// that very form, and the case variants, listed by the names the file
-// system holds, show the entry itself alone, the file system ignores case.
-// That is learnt without a rename onto the new name, which on such a
-// platform only fails: Wine looks the new name up first, while it finds the
-// file itself, and FUSE (fusefat, exfat-fuse) keeps that lookup for a
-// second, in which the file's own step on to the new name is refused as
-// taken.
+// Whether the file system ignores case: a search of a third case form of
+// the name answers in that very form, and the case variants show the entry
+// alone. Learnt without a rename onto the new name, which there only fails,
+// and whose lookup a FUSE driver would keep against the file's own step.
 bool SearchShowsCaseIgnored(const CaseChangeNames& names) {
   PathText path;
   if (!BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
@@ -270,15 +264,10 @@ CaseChangeResult DecideFromChangeReportedMade(CaseChangeRun& run,
   return CaseChangeResult::kNotChanged;
 }
 
-// The first change was reported failed. Refused as taken where the case
-// variants show the entry itself and nothing else that the new name could
-// find: the file system ignores case, and the new name found the file
-// itself; that lookup was this entry's twin check too. Where they show the
-// new name and not the old, the file bears it: another process lowercased
-// it first. A rename found made after another failure (a reply lost) may
-// be that too. Neither shows how this run's rename behaves, so nothing is
-// decided; nor does a name that holds a wildcard, which allows no lookup
-// of its variants alone.
+// The first change was reported failed. Refused as taken while the case
+// variants show the entry alone: the file system ignores case (the new name
+// found the file itself), and that lookup was the twin check too. Anything
+// else shows nothing of how this run's renames behave, and decides nothing.
 CaseChangeResult DecideFromChangeReportedFailed(CaseChangeRun& run,
                                                 const CaseChangeNames& names,
                                                 PathText& temporary_path) {

@@ -11,14 +11,10 @@
 namespace {
 
 // An argument that ends in a dot asks for every entry of what the full path
-// names. No double-byte character ends in a dot, so the argument's last byte
-// tells; the full path is read by characters. Windows drops the dots that
-// end a full path, so a dot that still ends one belongs to a name that the
-// system reported, exactly (a current directory named `ab.`): the entries of
-// that directory are asked for, never a pattern of its name over the one
-// above. A full path ends in either separator (a POSIX one in '/'), and the
-// one put in is the kind that the path uses, so that the search, and a line
-// that names it, keep the form of the platform's paths.
+// names (its last byte tells: no double-byte character ends in a dot). A
+// dot that still ends the full path is a reported name's own (a current
+// directory `ab.`): that directory's entries are asked for, never a pattern
+// of its name. The separator put in is of the kind the path uses.
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;

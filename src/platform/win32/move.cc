@@ -145,14 +145,10 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
                                       sizeof buffer) != 0;
 }
 
-// Whether some entry bears `name`, one that no Win32 call opens among
-// them. Wine lists no dangling link nor a link to itself, opens neither,
-// and its rename looks the new name up by following it: such a link would
-// be replaced. The entry is still found as a directory of a path through
-// it: a path through a free name, or through a plain file, is "path not
-// found" (or, through a file, "not a directory"), through any other entry
-// something else (a dangling link or a directory "not found", a loop of
-// links "cannot resolve"). One call.
+// Whether some entry bears `name`, one that no Win32 call opens among them
+// too (a link that Wine cannot open, which its rename would replace): a
+// path through `name` fails as "path not found" or "not a directory" only
+// where the name is free or a plain file's. One call.
 bool PathThroughFindsAnEntry(const wchar_t* name) {
   FinalPath through;
   if (std::wcslen(name) + 3 > kFinalPathSize) return true;
@@ -185,15 +181,11 @@ bool MapCase(const wchar_t* name, int length, ::DWORD map, wchar_t* form) {
   return true;
 }
 
-// A case form of `name` that is neither the name itself nor, where another
-// form allows it, the name with A to Z lowered, the new name of a case
-// change: FUSE (fusefat, exfat-fuse) keeps Wine's lookup of a name for a
-// second, and on a file system that ignores case a lookup of the new name
-// made while the file still bears its old one would find the file, so that
-// its own step on to the new name, made at once, is refused as taken. The
-// capitals of the name where it holds a small letter, else its small
-// letters with its first capital from A to Z kept; the small letters alone
-// where only one letter has another case.
+// A case form of `name` other than the name itself and, where the name
+// allows, other than its new name, whose lookup a FUSE driver would keep
+// and then refuse the file's own step onto it. Its capitals; else its small
+// letters with its first capital A to Z kept (or alone, where no other
+// form is left).
 bool BuildOtherCaseForm(const wchar_t* name, wchar_t* form) {
   const auto length = static_cast<int>(std::wcslen(name));
   if (!MapCase(name, length, LCMAP_UPPERCASE, form)) return false;
@@ -211,14 +203,9 @@ bool BuildOtherCaseForm(const wchar_t* name, wchar_t* form) {
   return true;
 }
 
-// Wine resolves a name that no entry bears exactly by ignoring case: once a
-// file has left its name, a step back to it lands on any entry that differs
-// from it only in case, a link that Win32 cannot open too. So before a file
-// leaves its name, that name in another case must find no such entry. Wine
-// answers it with the first entry of the directory that bears it in any
-// case, whichever form is asked that no entry that Win32 opens bears
-// exactly: where that is the file itself, an entry behind it stays unseen
-// (the README says so).
+// Before a file leaves its name, that name in another case must find no
+// entry that Win32 cannot open: a step back would land on it, as Wine finds
+// a name that no entry bears exactly by ignoring case.
 bool OtherCaseFindsAnUnseenEntry(const wchar_t* from) {
   const wchar_t* separator = std::wcsrchr(from, L'\\');
   const wchar_t* name = separator != nullptr ? separator + 1 : from;
@@ -277,16 +264,11 @@ BOOL MoveChecked(const wchar_t* open_at, const wchar_t* from,
   return 1;
 }
 
-// Under Wine each step names the file and its new name by their exact Unix
-// paths, which Wine looks up by the name alone. A step from the temporary
-// name is a hard link, which no entry under the new name survives, a link
-// that no Win32 call opens included, and then the removal of the temporary
-// name: so nothing is replaced, and a step back lands on the exact old
-// name, never on an entry that bears it in another case. Where the file
-// system has no links, or the file is read-only (Wine removes no name of a
-// read-only file), the step is Wine's rename.
-// Asked of the file's basic record alone: Wine reads the volume's record
-// too for GetFileInformationByHandle, which costs more than a step.
+// Under Wine the step from the temporary name is a hard link at the exact
+// Unix paths, then the temporary name's removal: so nothing is replaced. A
+// read-only file (whose names Wine does not remove) and a file system
+// without links take Wine's rename. Asked of the basic record alone, the
+// cheapest that tells.
 bool IsReadOnly(::HANDLE file) {
   ::FILE_BASIC_INFO information;
   return ::GetFileInformationByHandleEx(file, FileBasicInfo, &information,
