@@ -8,6 +8,7 @@
 #include "rename/path_text.h"
 #include "rename/report_lines.h"
 #include "rename/search_pattern.h"
+#include "rename/twin_check.h"
 #include "text/code_page.h"
 
 namespace {
