@@ -7,13 +7,10 @@
 
 namespace platform::win32 {
 
-// Whether `file`, opened at `path`, is the entry itself. Opened as a rename
-// opens it, the entry resolves to its own name under the directory's final
-// path: so does every plain file, through a linked or short-named directory
-// too, and so does a link on Windows, which opens and renames the link.
-// Wine follows a link to a file on the open, as on the rename, which would
-// move the file it leads to, wherever that is; its final path names that
-// file, and the link is refused.
+// Whether `file`, opened at `path` as a rename opens it, is the entry
+// itself: it resolves to its own name under the directory's final path. A
+// link that the open followed (Wine's way) resolves to the file it leads
+// to, which the rename would move, and is refused.
 bool OpensAsItself(::HANDLE file, const wchar_t* path);
 
 }  // namespace platform::win32
