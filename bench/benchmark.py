@@ -592,6 +592,7 @@ def plot(all_results, entrants, path):
 
 
 def main():
+    global SIZES
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--kestrin", required=True)
     parser.add_argument("--floor", required=True)
@@ -609,7 +610,13 @@ def main():
     parser.add_argument("--disk", default="/var/tmp")
     parser.add_argument("--tmpfs", default="/dev/shm")
     parser.add_argument("--out", default="docs")
+    parser.add_argument("--sizes", help="numbers of files, comma-separated, "
+                        "in place of " + ",".join(map(str, SIZES)))
+    parser.add_argument("--only", help="contenders, comma-separated: only "
+                        "these run")
     args = parser.parse_args()
+    if args.sizes:
+        SIZES = sorted(int(n) for n in args.sizes.split(","))
     args.kestrin = os.path.abspath(args.kestrin)
     args.floor = os.path.abspath(args.floor)
     global MAKE_FILES
@@ -632,7 +639,8 @@ def main():
         replace_fat_section(os.path.join(args.out, "benchmarks.md"), lines)
         return
 
-    entrants = [c for c in contenders(args) if c.available()]
+    entrants = [c for c in contenders(args) if c.available() and (
+        not args.only or c.name in args.only.split(","))]
     missing = [c.name for c in contenders(args) if not c.available()]
     bases = {f"tmpfs ({args.tmpfs})": args.tmpfs,
              f"disk ({args.disk}, {file_system(args.disk)})": args.disk}

@@ -55,6 +55,10 @@ namespace detail {
 // lookup is inline.
 extern std::array<bool, 256> lead_bytes;
 extern std::array<bool, 256> trail_bytes;
+// Whether the slash is neither a lead byte nor a trail byte, so that each
+// slash byte is a character of its own (on every page that the program
+// knows).
+extern bool slash_stands_alone;
 }  // namespace detail
 
 inline bool IsLeadByte(unsigned char byte) { return detail::lead_bytes[byte]; }
