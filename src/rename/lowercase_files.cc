@@ -133,11 +133,13 @@ int LowercaseFiles(const char* file_spec) {
 }
 
 // Each character is measured before it is lowered, so that the step reads
-// the name as it was.
+// the name as it was. Only a byte that changes is written.
 void LowercaseAscii(char* text) {
-  for (char* p = text; *p != '\0';) {
-    const int bytes = code_page::CharacterBytes(p);
-    if (bytes == 1) *p = code_page::FoldCase(*p);
-    p += bytes;
+  for (char* p = text; *p != '\0'; ++p) {
+    if (code_page::CharacterBytes(p) == 2) {
+      ++p;
+    } else if (code_page::FoldCase(*p) != *p) {
+      *p = code_page::FoldCase(*p);
+    }
   }
 }
