@@ -147,8 +147,10 @@ void Write(locale_t utf8) {
       "const UpperRange kUpperRanges[] = {\n");
   const std::vector<UpperRange> ranges = UpperRanges(utf8);
   for (const UpperRange& r : ranges) {
-    std::printf("    {0x%04X, 0x%04X, %d, %u},\n", r.first, r.last, r.delta,
-                r.stride);
+    // Letter and upper case are both units of the plane, so the distance
+    // is kept modulo 2^16, in the table's 16 bits.
+    std::printf("    {0x%04X, 0x%04X, 0x%04X, %u},\n", r.first, r.last,
+                static_cast<unsigned>(r.delta) & 0xFFFFu, r.stride);
   }
   std::printf("};\nconst std::size_t kUpperRangeCount = %zu;\n", ranges.size());
   std::vector<std::size_t> counts;

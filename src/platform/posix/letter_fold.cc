@@ -32,8 +32,7 @@ std::uint32_t UpperOf(std::uint32_t c) {
       kUpperRanges, end, c,
       [](const UpperRange& r, std::uint32_t value) { return r.last < value; });
   if (range == end || !InRange(*range, c)) return c;
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) +
-                                    range->delta);
+  return static_cast<std::uint16_t>(c + range->delta);
 }
 
 }  // namespace

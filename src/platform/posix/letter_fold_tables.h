@@ -10,12 +10,13 @@
 namespace platform::letter_fold_tables {
 
 // The letters first, first + stride, ... up to last have their upper case
-// at `delta` from them. Sorted, none overlapping another.
+// at `delta` from them, modulo 2^16: every letter and its upper case are
+// units of the Basic Multilingual Plane. Sorted, none overlapping another.
 struct UpperRange {
-  std::uint32_t first;
-  std::uint32_t last;
-  std::int32_t delta;
-  std::uint32_t stride;
+  std::uint16_t first;
+  std::uint16_t last;
+  std::uint16_t delta;
+  std::uint16_t stride;
 };
 extern const UpperRange kUpperRanges[];
 extern const std::size_t kUpperRangeCount;
