@@ -21,18 +21,20 @@ struct UpperRange {
 extern const UpperRange kUpperRanges[];
 extern const std::size_t kUpperRangeCount;
 
-// A character of a code page beyond ASCII (one byte, or lead byte and trail
-// byte as one number) and the character of Unicode that it is.
-struct PageLetter {
+// Characters of a code page beyond ASCII (one byte, or lead byte and trail
+// byte as one number): the `count` codes from `code` on are the characters
+// of Unicode from `character` on, in turn.
+struct PageLetterRun {
   std::uint16_t code;
   std::uint16_t character;
+  std::uint16_t count;
 };
 
 // The characters of one code page that share their upper case with another
-// character of the page, sorted by code.
+// character of the page, in runs sorted by code, none overlapping another.
 struct PageLetters {
   unsigned code_page;
-  const PageLetter* letters;
+  const PageLetterRun* runs;
   std::size_t count;
 };
 extern const PageLetters kPages[];
