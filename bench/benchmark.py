@@ -71,8 +71,11 @@ class Contender:
 
 def contenders(args):
     others = LARGEST_FOR_OTHERS
+    earlier = [Contender(f"kestrin at {args.earlier_name}",
+                         lambda d: [args.earlier, d + "/*"])] if args.earlier else []
     return [
         Contender("kestrin", lambda d: [args.kestrin, d + "/*"]),
+        *earlier,
         Contender("floor", lambda d: [args.floor, d]),
         Contender("perl rename", lambda d: [
             "sh", "-c", f"cd '{d}' && {FILES_ONLY} | xargs -0 rename 'y/A-Z/a-z/'"],
@@ -614,10 +617,15 @@ def main():
                         "in place of " + ",".join(map(str, SIZES)))
     parser.add_argument("--only", help="contenders, comma-separated: only "
                         "these run")
+    parser.add_argument("--earlier", help="an earlier build of kestrin, timed "
+                        "beside this one")
+    parser.add_argument("--earlier-name", default="earlier")
     args = parser.parse_args()
     if args.sizes:
         SIZES = sorted(int(n) for n in args.sizes.split(","))
     args.kestrin = os.path.abspath(args.kestrin)
+    if args.earlier:
+        args.earlier = os.path.abspath(args.earlier)
     args.floor = os.path.abspath(args.floor)
     global MAKE_FILES
     MAKE_FILES = args.make_files and os.path.abspath(args.make_files)
@@ -673,7 +681,8 @@ def main():
                           args.rounds)
 
     os.makedirs(args.out, exist_ok=True)
-    plot(all_results, entrants, os.path.join(args.out, "benchmarks.png"))
+    if not args.sizes:  # a run of a few sizes leaves the plot as it is
+        plot(all_results, entrants, os.path.join(args.out, "benchmarks.png"))
     report = ["# Benchmarks", "",
               "Made by `bash bench/run`; every figure below comes from that "
               "one command.", "",
