@@ -83,8 +83,7 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   static_assert(sizeof(PathText) >= sizeof record.cFileName);
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
-  LowercaseAscii(lowercase_name);
-  if (std::memcmp(lowercase_name, entry_name, length) == 0) return true;
+  if (!LowercaseAscii(lowercase_name)) return true;
 
   PathText old_path;
   PathText new_path;
@@ -133,13 +132,20 @@ int LowercaseFiles(const char* file_spec) {
 }
 
 // Each character is measured before it is lowered, so that the step reads
-// the name as it was. Only a byte that changes is written.
-void LowercaseAscii(char* text) {
+// the name as it was: a lead byte takes the byte after it along where that
+// is a trail byte, and every other byte is a character of its own. Only a
+// byte that changes is written.
+bool LowercaseAscii(char* text) {
+  bool changed = false;
   for (char* p = text; *p != '\0'; ++p) {
-    if (code_page::CharacterBytes(p) == 2) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (code_page::IsLeadByte(byte) &&
+        code_page::IsTrailByte(static_cast<unsigned char>(p[1]))) {
       ++p;
     } else if (code_page::FoldCase(*p) != *p) {
       *p = code_page::FoldCase(*p);
+      changed = true;
     }
   }
+  return changed;
 }
