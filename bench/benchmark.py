@@ -530,7 +530,7 @@ def results_table(results, entrants):
 
 
 # The ratio to the floor that kestrin is to stay within, by size.
-RATIO_GOALS = {100: 1.10, 1_000: 1.05}
+RATIO_GOALS = {100: 1.10}
 RATIO_GOAL_LARGE = 1.02
 MEMORY_GOAL_KIB = 512  # above the floor's peak
 PER_FILE_GOAL = 0.10   # at the largest size, against 100,000 files
@@ -551,7 +551,8 @@ def goals(all_results, memory, all_skipped):
                          f"| {ratio:.3f}× | {'yes' if ratio <= goal else 'no'} |")
         large, base = results.get(("kestrin", SIZES[-1])), results.get(
             ("kestrin", 100_000))
-        if large and base and large["times"] and base["times"]:
+        if (SIZES[-1] != 100_000 and large and base and large["times"]
+                and base["times"]):
             per_large = statistics.median(large["times"]) / SIZES[-1]
             per_base = statistics.median(base["times"]) / 100_000
             change = per_large / per_base - 1
@@ -592,6 +593,35 @@ def plot(all_results, entrants, path):
     axes[0].legend()
     figure.tight_layout()
     figure.savefig(path, dpi=100)
+
+
+PAIRED_TITLE = "## Paired runs"
+
+
+def put_paired_section(args, all_results, entrants, all_skipped):
+    """The timings of a run of a few sizes, in a section of their own in
+    place in the report, beside the whole run's figures."""
+    from patterns import put_in_place
+    command = ["bash bench/run --only-paired", "--sizes",
+               ",".join(map(str, SIZES)), "--rounds", str(args.rounds),
+               "--rounds-largest", str(args.rounds_largest)]
+    if args.only:
+        command += ["--only", f"'{args.only}'"]
+    if args.earlier:
+        command += ["--earlier", "BUILD", "--earlier-name", args.earlier_name]
+    lines = [PAIRED_TITLE, "",
+             "Kestrin and the floor alone, timed as above: each cell the "
+             f"median wall time of {args.rounds} runs ({args.rounds_largest} "
+             f"at {SIZES[-1]:,} files), each on a fresh directory, the "
+             "contenders in a new random order each round, and the median "
+             "of the ratios to the floor within a round.", ""]
+    lines += goals(all_results, {}, all_skipped)[2:]
+    for title, results in all_results.items():
+        lines += [f"### {title}", ""] + results_table(results, entrants) + [""]
+    lines += [f"This section alone: `{' '.join(command)}`, on "
+              f"{time.strftime('%Y-%m-%d')}, {machine()}.", ""]
+    print("\n".join(lines))
+    put_in_place(os.path.join(args.out, "benchmarks.md"), lines, PAIRED_TITLE)
 
 
 def main():
@@ -658,6 +688,10 @@ def main():
         log(f"timing on {title}")
         all_results[title], all_skipped[title] = run_rounds(
             entrants, base, args.rounds, args.rounds_largest, args.timeout, log)
+
+    if args.sizes:
+        put_paired_section(args, all_results, entrants, all_skipped)
+        return
 
     log("measuring peak memory")
     memory = {(c.name, n): peak_memory(c, args.tmpfs, n)
