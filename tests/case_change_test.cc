@@ -521,6 +521,23 @@ TEST_F(CaseChangeTest, AFirstFileLowercasedByAnotherProcessDecidesNothing) {
   EXPECT_EQ(CountOf("Hold"), 2);
 }
 
+// The first change is reported made, and the lookup that would show how
+// the platform makes them cannot be made (no descriptor is left): that is
+// no answer. The report stands, the file is not said to keep its name, and
+// the next file decides the way.
+TEST_F(CaseChangeTest, ALookupThatCannotBeMadeIsNoAnswer) {
+  const FakeDisk& disk =
+      UseDisk(false, CaseOnlyRename::kMakes, {{"A.TXT", "a"}, {"B.TXT", "b"}},
+              {"A.TXT", "B.TXT"});
+  Fake().lookups_failing = {At("a.txt")};
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
+  EXPECT_EQ(CountOf(LookUp("b.txt")), 1);
+}
+
 // Under Wine, a twin lookup whose listing breaks off with a read error has
 // not been read to its end: a twin may follow. No step is made.
 TEST_F(CaseChangeTest, ATwinLookupThatBreaksOffMakesNoStep) {

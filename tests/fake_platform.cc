@@ -78,6 +78,10 @@ platform::HANDLE LookUp(const char* pattern,
                         platform::WIN32_FIND_DATAA* record) {
   std::vector<std::string> found;
   const std::string path = pattern;
+  if (g_fake.lookups_failing.count(path) != 0) {
+    g_fake.last_error = platform::ERROR_GEN_FAILURE;
+    return platform::INVALID_HANDLE_VALUE;
+  }
   if (g_fake.disk.in_use) {
     found = g_fake.disk.LookUp(path);
   } else if (g_fake.renamed_to.count(path) != 0) {
@@ -124,7 +128,11 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   g_fake.calls.push_back(std::string("FindFirstFileA ") + pattern);
   if (g_fake.scan_open) return LookUp(pattern, record);
   g_fake.next_entry = 0;
-  if (g_fake.find_first_fails || !Deliver(record)) return INVALID_HANDLE_VALUE;
+  if (g_fake.find_first_fails) {
+    g_fake.last_error = platform::ERROR_FILE_NOT_FOUND;  // nothing matches
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!Deliver(record)) return INVALID_HANDLE_VALUE;
   g_fake.scan_open = true;
   return SearchHandle();
 }

@@ -46,6 +46,9 @@ struct FakePlatform {
   // Searches of these paths that break off with ERROR_GEN_FAILURE after
   // the names they list, instead of ending with ERROR_NO_MORE_FILES.
   std::set<std::string> lookups_breaking_off;
+  // Searches of these paths that cannot be made at all (ERROR_GEN_FAILURE):
+  // no descriptor is left, or the read fails before its first entry.
+  std::set<std::string> lookups_failing;
   int moves = 0;
   FakeDisk disk;
 

@@ -48,7 +48,11 @@ TEST_F(SearchSpecTest, BuildsPatternAndPrefixFromTheFullPath) {
       {".", "D:\\work", "D:\\work\\*.*", "D:\\work\\"},
       {"..", "D:\\", "D:\\*.*", "D:\\"},
       {"sub\\.", "D:\\work\\sub", "D:\\work\\sub\\*.*", "D:\\work\\sub\\"},
-      {"name.", "D:\\work\\name.", "D:\\work\\name.*", "D:\\work\\"},
+      // A dot that still ends the full path is no typed one (Windows drops
+      // those): it ends a directory's own name, whose entries are asked for.
+      {"name.", "D:\\work\\name.", "D:\\work\\name.\\*.*",
+       "D:\\work\\name.\\"},
+      {"..", "/w/ab.", "/w/ab./*.*", "/w/ab./"},
       {"name.", "D:\\work\\name", "D:\\work\\name\\*.*", "D:\\work\\name\\"},
       {"*.", "D:\\work\\*", "D:\\work\\*\\*.*", "D:\\work\\*\\"},
       {"D:\\DIR\\", "D:\\DIR\\", "D:\\DIR\\", "D:\\DIR\\"},
@@ -82,6 +86,13 @@ TEST_F(SearchSpecTest, EmptySpecNamesTheCurrentDirectoryItself) {
     EXPECT_STREQ(prefix_, "D:\\");
     EXPECT_EQ(Fake().calls, std::vector<std::string>{"GetCurrentDirectoryA 260"});
   }
+  // Its name is the system's, exact: no rule of typed text reads it, not
+  // the one that makes a name of an extension alone a pattern.
+  ResetFake();
+  Fake().current_directory = "D:\\work\\.txt";
+  ASSERT_TRUE(ResolveSearchSpec("", pattern_, prefix_));
+  EXPECT_STREQ(pattern_, "D:\\work\\.txt");
+  EXPECT_STREQ(prefix_, "D:\\work\\");
 }
 
 // Every failure leaves both buffers empty, so that nothing is searched.

@@ -45,9 +45,11 @@ TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
       // bytes escaped.
       {".kestrin-4242-a\x1b.txt", kHiddenFile, true,
        BetweenNamesLine(".kestrin-4242-a\\033.txt", "a\\033.txt")},
-      // A name that no path names is never looked up: a hidden entry.
+      // A name that no path names is never looked up, and is told all
+      // the same: no run makes such a name.
       {".kestrin-4242-readme.txt",
-       kHiddenFile | platform::FILE_ATTRIBUTE_NOT_RENAMABLE, true, ""},
+       kHiddenFile | platform::FILE_ATTRIBUTE_NOT_RENAMABLE, true,
+       BetweenNamesLine(".kestrin-4242-readme.txt", "readme.txt")},
       // The run's own, or another live run's, gone by the time it is met.
       {".kestrin-42-readme.txt", kHiddenFile, false, ""},
       {".kestrin-4242-dir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN,

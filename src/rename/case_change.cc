@@ -62,14 +62,24 @@ Listing List(const char* path, const CaseChangeNames& names) {
 }
 
 // Which of the entry's two names, compared whole, a search of its new path
-// lists first: one entry, on Win32.
-enum class TwoNames { kNewName, kOldName, kNeither };
+// lists first: one entry, on Win32. A search that failed otherwise than by
+// finding nothing (no descriptor left, a read that broke off) is no answer.
+enum class TwoNames { kNewName, kOldName, kNeither, kUnknown };
+
+bool FoundNothing(platform::DWORD error) {
+  return error == platform::ERROR_FILE_NOT_FOUND ||
+         error == platform::ERROR_PATH_NOT_FOUND ||
+         error == platform::ERROR_NO_MORE_FILES;
+}
 
 TwoNames FirstOfTheTwoNames(const CaseChangeNames& names) {
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE search =
       platform::FindFirstFileA(names.new_path, &record);
-  if (search == platform::INVALID_HANDLE_VALUE) return TwoNames::kNeither;
+  if (search == platform::INVALID_HANDLE_VALUE) {
+    return FoundNothing(platform::GetLastError()) ? TwoNames::kNeither
+                                                  : TwoNames::kUnknown;
+  }
   TwoNames first = TwoNames::kNeither;
   do {
     record.cFileName[sizeof record.cFileName - 1] = '\0';
@@ -80,6 +90,10 @@ TwoNames FirstOfTheTwoNames(const CaseChangeNames& names) {
     }
   } while (first == TwoNames::kNeither &&
            platform::FindNextFileA(search, &record));
+  if (first == TwoNames::kNeither &&
+      !FoundNothing(platform::GetLastError())) {
+    first = TwoNames::kUnknown;
+  }
   platform::FindClose(search);
   return first;
 }
@@ -225,7 +239,8 @@ CaseChangeResult ChangeThroughTemporaryName(CaseChangeRun& run,
 // under that name, the platform makes case changes; where under its old
 // one, it reported the change and did not make it (Wine 8). A lookup that
 // finds neither (another file's 8.3 alias answers it) shows no change made,
-// and decides nothing.
+// and decides nothing. A lookup that could not be made says nothing against
+// the platform's report, which stands, and decides nothing either.
 CaseChangeResult DecideFromChangeReportedMade(CaseChangeRun& run,
                                               const CaseChangeNames& names,
                                               PathText& temporary_path) {
@@ -236,6 +251,8 @@ CaseChangeResult DecideFromChangeReportedMade(CaseChangeRun& run,
     case TwoNames::kOldName:
       run.way = CaseChangeWay::kThroughTemporaryNameCheckingTwins;
       return ChangeThroughTemporaryName(run, names, temporary_path);
+    case TwoNames::kUnknown:
+      return CaseChangeResult::kChanged;
     case TwoNames::kNeither:
       break;
   }

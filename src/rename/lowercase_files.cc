@@ -43,14 +43,18 @@ constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
 // run that made it may still be at work; the line says where it belongs.
 // Returns false for a plain file under a temporary name that is still
 // there (a name that a rename of this run held for a moment is not).
-bool PassOverTemporaryName(const DirectoryPrefix& prefix, const char* name,
+bool PassOverTemporaryName(const DirectoryPrefix& prefix,
+                           const platform::WIN32_FIND_DATAA& record,
                            std::size_t length, const char* carried) {
   // No run makes a name that no path can look up, so one that no path
-  // names (it holds a separator, or the path does not fit) is not this
-  // run's, and the user is told of it too.
+  // names (the listing says so, it holds a separator, or the path does not
+  // fit) is not this run's, and the user is told of it too.
+  const char* name = record.cFileName;
   PathText path;
-  const bool looked_up = code_page::AfterLastSeparator(name) == name &&
-                         BuildEntryPath(prefix, name, length, path);
+  const bool looked_up =
+      (record.dwFileAttributes & kNotRenamable) == 0 &&
+      code_page::AfterLastSeparator(name) == name &&
+      BuildEntryPath(prefix, name, length, path);
   if (looked_up && !EntryBearsName(path, name)) return true;
   ReportBetweenNames(name, carried);
   return false;
@@ -65,11 +69,13 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   if (length == sizeof record.cFileName) return true;  // no name to act on
 
   // Deliberately unlike other hidden entries: a file under a temporary name
-  // is missing from view under its own, and the user is told.
+  // is missing from view under its own, and the user is told. That comes
+  // first, whatever else is true of its name: one that no path names is
+  // told too.
   const char* carried = nullptr;
-  if ((record.dwFileAttributes & (kNotPlainFile | kNotRenamable)) == 0 &&
+  if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
       IsTemporaryName(entry_name, &carried)) {
-    return PassOverTemporaryName(prefix, entry_name, length, carried);
+    return PassOverTemporaryName(prefix, record, length, carried);
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
   // Its name can never become a path, so it cannot get its new name; its
@@ -102,6 +108,26 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
   return false;
 }
 
+// Whether a search that gave no entry failed at what it was given: nothing
+// matches, or there is no such directory, or it cannot be opened or named.
+// Any other failure is a read that broke off before the first match, and
+// the files it did not reach are unseen, not absent.
+bool NothingToSearch(platform::DWORD error) {
+  switch (error) {
+    case platform::ERROR_FILE_NOT_FOUND:
+    case platform::ERROR_PATH_NOT_FOUND:
+    case platform::ERROR_ACCESS_DENIED:
+    case platform::ERROR_NO_MORE_FILES:
+    case platform::ERROR_INVALID_NAME:
+    case platform::ERROR_FILENAME_EXCED_RANGE:
+    case platform::ERROR_BAD_PATHNAME:
+    case platform::ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int LowercaseFiles(const char* file_spec) {
@@ -114,7 +140,11 @@ int LowercaseFiles(const char* file_spec) {
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE search =
       platform::FindFirstFileA(search_pattern, &record);
-  if (search == platform::INVALID_HANDLE_VALUE) return kSearchNotBegun;
+  if (search == platform::INVALID_HANDLE_VALUE) {
+    if (NothingToSearch(platform::GetLastError())) return kSearchNotBegun;
+    ReportScanBrokeOff(search_pattern);
+    return kSomeFileNotRenamed;
+  }
 
   const DirectoryPrefix prefix{directory_prefix, std::strlen(directory_prefix)};
   CaseChangeRun run;

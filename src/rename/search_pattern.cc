@@ -10,16 +10,18 @@ namespace {
 
 // An argument that ends in a dot asks for every entry of what the full path
 // names. No double-byte character ends in a dot, so the argument's last byte
-// tells; the full path is read by characters. A full path ends in either
-// separator (a POSIX one in '/'), and the one put in is the kind that the
-// path uses, so that the search, and a line that names it, keep the form of
-// the platform's paths.
+// tells; the full path is read by characters. Windows drops the dots that
+// end a full path, so a dot that still ends one belongs to a name that the
+// system reported, exactly (a current directory named `ab.`): the entries of
+// that directory are asked for, never a pattern of its name over the one
+// above. A full path ends in either separator (a POSIX one in '/'), and the
+// one put in is the kind that the path uses, so that the search, and a line
+// that names it, keep the form of the platform's paths.
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;
   const char last = code_page::LastSingleByteCharacter(full_path);
   if (code_page::IsSeparator(last)) return AppendPathText(full_path, "*.*");
-  if (last == '.') return AppendPathText(full_path, "*");
   const char every_entry[] = {code_page::SeparatorOf(full_path), '*', '.',
                               '*', '\0'};
   return AppendPathText(full_path, every_entry);
@@ -49,7 +51,9 @@ bool BuildSearch(const char* file_spec, PathText& search_pattern,
   if (!NothingWasCut(search_pattern, drive, directory, name, extension)) {
     return false;
   }
-  if (name[0] == '\0' && extension[0] != '\0') {
+  // The rule reads the argument's last component; the current directory
+  // that an empty argument names is the system's name, exact (`.txt`).
+  if (file_spec[0] != '\0' && name[0] == '\0' && extension[0] != '\0') {
     name[0] = '*';
     name[1] = '\0';
   }

@@ -19,13 +19,32 @@
 //                                 whatever it is asked, as a container's
 //                                 seccomp profile answers a call it does
 //                                 not know
+//   KESTRIN_FAULT=mkdir           a directory is made at KESTRIN_FAULT_PATH
+//                                 right before it, as another process
+//                                 would make it, and the call is made
+//   KESTRIN_FAULT_CALLS=openat | readdir
+//                                 those calls are counted and given the
+//                                 fault instead (openat, readdir: an error
+//                                 alone)
+//   KESTRIN_FAULT_PROTECTED_LINKS=1
+//                                 linkat fails with EPERM for a file that
+//                                 is not the user's, as Linux's
+//                                 fs.protected_hardlinks answers a user
+//                                 who neither owns nor can write it (root
+//                                 is spared it; the tests run as root)
+//   KESTRIN_FAULT_RACE=path       right before each plain renameat or
+//                                 rename, another process makes a file at
+//                                 the new name; each name it makes is
+//                                 written to `path`, ended by a zero byte
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <csignal>
 #include <cstdio>
@@ -34,7 +53,10 @@
 
 namespace {
 
-enum class Fault { kNone, kError, kLost, kKill, kSignal };
+enum class Fault { kNone, kError, kLost, kKill, kSignal, kMakeDirectory };
+
+// Which calls are counted: those that make or remove a name, or one other.
+enum class Counted { kNames, kOpenat, kReaddir };
 
 struct Plan {
   long at = 0;
@@ -44,6 +66,10 @@ struct Plan {
   bool refuse_flag = false;
   int flag_refusal = EINVAL;
   const char* count_file = nullptr;
+  const char* path = nullptr;  // of the directory that kMakeDirectory makes
+  bool protected_links = false;
+  const char* race_log = nullptr;
+  Counted counted = Counted::kNames;
 };
 
 Plan g_plan;
@@ -82,6 +108,8 @@ void ReadFault(const char* fault, Plan& plan) {
   constexpr char kLost[] = "lost";
   if (std::strcmp(fault, "kill") == 0) {
     plan.fault = Fault::kKill;
+  } else if (std::strcmp(fault, "mkdir") == 0) {
+    plan.fault = Fault::kMakeDirectory;
   } else if (std::strncmp(fault, kLost, sizeof kLost - 1) == 0) {
     const char* error = fault + sizeof kLost - 1;
     plan.fault = Fault::kLost;
@@ -91,7 +119,10 @@ void ReadFault(const char* fault, Plan& plan) {
   } else if ((plan.error = ValueOf(kErrors, fault)) != 0) {
     plan.fault = Fault::kError;
   }
-  if (plan.error == 0 && plan.fault != Fault::kKill) plan.fault = Fault::kNone;
+  if (plan.error == 0 && plan.fault != Fault::kKill &&
+      plan.fault != Fault::kMakeDirectory) {
+    plan.fault = Fault::kNone;
+  }
 }
 
 Plan ReadPlan() {
@@ -110,6 +141,16 @@ Plan ReadPlan() {
     if (std::strcmp(refuse, "EPERM") == 0) plan.flag_refusal = EPERM;
   }
   plan.count_file = std::getenv("KESTRIN_FAULT_COUNT_FILE");
+  plan.path = std::getenv("KESTRIN_FAULT_PATH");
+  plan.protected_links = std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr;
+  plan.race_log = std::getenv("KESTRIN_FAULT_RACE");
+  if (plan.fault == Fault::kMakeDirectory && plan.path == nullptr) {
+    plan.fault = Fault::kNone;
+  }
+  if (const char* calls = std::getenv("KESTRIN_FAULT_CALLS")) {
+    if (std::strcmp(calls, "openat") == 0) plan.counted = Counted::kOpenat;
+    if (std::strcmp(calls, "readdir") == 0) plan.counted = Counted::kReaddir;
+  }
   return plan;
 }
 
@@ -128,9 +169,11 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// The call as the plan gives it: `make` makes it.
+// The call as the plan gives it: `make` makes it. Calls of a kind that
+// the plan does not count are made as they are.
 template <typename Make>
-int Counted(Make make) {
+int Count(Counted kind, Make make) {
+  if (kind != g_plan.counted) return make();
   ++g_calls;
   if (g_calls < g_plan.at || g_calls >= g_plan.at + g_plan.times) {
     return make();
@@ -151,6 +194,9 @@ int Counted(Make make) {
     case Fault::kSignal:
       kill(getpid(), g_plan.error);
       break;
+    case Fault::kMakeDirectory:
+      mkdir(g_plan.path, 0755);
+      break;
     case Fault::kNone:
       break;
   }
@@ -165,7 +211,7 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
               unsigned int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-  return Counted([&] {
+  return Count(Counted::kNames, [&] {
     if (!g_plan.refuse_flag || flags == 0) {
       return next(from_fd, from, to_fd, to, flags);
     }
@@ -182,27 +228,86 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
   });
 }
 
+// Another process's file at `to`, made right before a rename that can
+// replace it, and logged; made with the next openat, which counts nothing.
+void RaceTo(int to_fd, const char* to) {
+  if (g_plan.race_log == nullptr) return;
+  static const auto next_openat =
+      Next<int (*)(int, const char*, int, ...)>("openat");
+  const int fd =
+      next_openat(to_fd, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  static const char kContents[] = "made by another process";
+  const bool written =
+      write(fd, kContents, sizeof kContents - 1) ==
+      static_cast<ssize_t>(sizeof kContents - 1);
+  close(fd);
+  FILE* log = std::fopen(g_plan.race_log, "ab");
+  if (log == nullptr || !written) return;
+  std::fwrite(to, 1, std::strlen(to) + 1, log);
+  std::fclose(log);
+}
+
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*)>("renameat");
-  return Counted([&] { return next(from_fd, from, to_fd, to); });
+  RaceTo(to_fd, to);
+  return Count(Counted::kNames, [&] { return next(from_fd, from, to_fd, to); });
 }
 
 int rename(const char* from, const char* to) {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
-  return Counted([&] { return next(from, to); });
+  RaceTo(AT_FDCWD, to);
+  return Count(Counted::kNames, [&] { return next(from, to); });
+}
+
+bool OwnedByAnother(int from_fd, const char* from) {
+  struct stat status;
+  return fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_uid != geteuid();
 }
 
 int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  return Counted([&] { return next(from_fd, from, to_fd, to, flags); });
+  return Count(Counted::kNames, [&] {
+    if (g_plan.protected_links && OwnedByAnother(from_fd, from)) {
+      errno = EPERM;
+      return -1;
+    }
+    return next(from_fd, from, to_fd, to, flags);
+  });
 }
 
 int unlinkat(int directory_fd, const char* name, int flags) {
   static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
-  return Counted([&] { return next(directory_fd, name, flags); });
+  return Count(Counted::kNames, [&] { return next(directory_fd, name, flags); });
+}
+
+int openat(int directory_fd, const char* path, int flags, ...) {
+  static const auto next =
+      Next<int (*)(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  return Count(Counted::kOpenat,
+               [&] { return next(directory_fd, path, flags, mode); });
+}
+
+// A read that fails gives no entry; one "made" gives it, as no error would.
+struct dirent* readdir(DIR* entries) {
+  static const auto next = Next<struct dirent* (*)(DIR*)>("readdir");
+  struct dirent* entry = nullptr;
+  const int failed = Count(Counted::kReaddir, [&] {
+    entry = next(entries);
+    return 0;
+  });
+  return failed != 0 ? nullptr : entry;
 }
 
 }  // extern "C"

@@ -267,3 +267,127 @@ def test_a_name_typed_in_another_case_is_not_taken_for_the_stored_one(
     assert (status, out, err) == (0, b"", b"")
     assert tree.snapshot(exfat_workdir) == before
     assert calls == 0
+
+
+@pytest.mark.parametrize("way", sorted(PLATFORMS))
+def test_a_directory_that_appears_under_the_typed_name_changes_nothing(
+        kestrin, shim, tmpfs_workdir, way):
+    """`d../*` reads as `d.` and then as `d`, once, when the search begins.
+    A directory `d.` made by another process during the run draws no
+    rename into it and makes no line false: each rename of an entry goes
+    through the directory that the search holds open."""
+    for at in range(1, 4):
+        root = os.path.join(tmpfs_workdir, f"{way}-{at}")
+        tree.make(os.path.join(root, "d"), [("file", name) for name in FILES])
+        env = dict(PLATFORMS[way], KESTRIN_FAULT_AT=str(at),
+                   KESTRIN_FAULT="mkdir",
+                   KESTRIN_FAULT_PATH=os.path.join(root, "d."))
+        full = dict(os.environ, LD_PRELOAD=shim,
+                    ASAN_OPTIONS="verify_asan_link_order=0", **env)
+        status, out, err = kestrin.run([b"d../*"], cwd=root, env=full)
+        why = f"d. made at call {at}"
+        assert (status, out, err) == (0, b"", b""), why
+        assert os.listdir(os.path.join(root, "d.")) == [], why
+        check(os.path.join(root, "d"), status, err, why)
+
+
+def with_descriptors(limit):
+    def preexec():
+        as_a_user_runs_it()
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+    return preexec
+
+
+@pytest.mark.parametrize("way", sorted(PLATFORMS))
+def test_few_descriptors_leave_every_line_true(kestrin, shim, tmpfs_workdir,
+                                               way):
+    """With four descriptors the scan holds the fourth, and no lookup of an
+    entry needs one of its own; an openat that fails, wherever it comes,
+    leaves every line true."""
+    trials = Trials(tmpfs_workdir, 1000)
+    directory = trials.make()
+    full = dict(os.environ, LD_PRELOAD=shim,
+                ASAN_OPTIONS="verify_asan_link_order=0", **PLATFORMS[way])
+    status, _, err = kestrin.run([b"*"], cwd=directory, env=full,
+                                 preexec_fn=with_descriptors(4))
+    check(directory, status, err, "four descriptors")
+    assert (status, err) == (0, b""), "four descriptors"
+    for at in range(1, 5):
+        directory = trials.make()
+        status, _, err = run(kestrin, shim, directory,
+                             dict(PLATFORMS[way], KESTRIN_FAULT_CALLS="openat",
+                                  KESTRIN_FAULT_AT=str(at),
+                                  KESTRIN_FAULT="EIO"))
+        check(directory, status, err, f"EIO at openat {at}")
+
+
+def test_few_descriptors_on_fat(kestrin, shim, fat_workdir):
+    trials = Trials(fat_workdir, FAT_TRIALS_A_DIRECTORY)
+    for at in range(1, 5):
+        directory = trials.make()
+        status, _, err = run(kestrin, shim, directory,
+                             dict(KESTRIN_FAULT_CALLS="openat",
+                                  KESTRIN_FAULT_AT=str(at),
+                                  KESTRIN_FAULT="EIO"))
+        check(directory, status, err, f"EIO at openat {at}")
+
+
+def test_a_read_that_breaks_off_before_the_first_match_is_told(
+        kestrin, shim, tmpfs_workdir):
+    """Wherever the directory read fails, before `Z.TXT` is read or after,
+    the search is told as broken off, with status 1: 255 would say that
+    nothing matches."""
+    names = [b"A.TXT", b"B.TXT", b"Z.TXT"]
+    for at in range(1, len(names) + 4):
+        directory = os.path.join(tmpfs_workdir, f"read-{at}")
+        tree.make(directory, [("file", name) for name in names])
+        before = tree.snapshot(directory)
+        status, out, err = kestrin.run([b"Z*"], cwd=directory, env=dict(
+            os.environ, LD_PRELOAD=shim,
+            ASAN_OPTIONS="verify_asan_link_order=0",
+            KESTRIN_FAULT_CALLS="readdir", KESTRIN_FAULT_AT=str(at),
+            KESTRIN_FAULT="EIO"))
+        why = f"EIO at readdir {at}"
+        broke_off = (1, b"", lines.not_renamed(os.fsencode(directory) +
+                                               b"/Z*") + b"\n")
+        after = tree.snapshot(directory)
+        if after == before:
+            assert (status, out, err) == broke_off, why
+        else:
+            # Z.TXT was read and renamed; the read that failed may be a
+            # lookup's, which tells nothing of the scan.
+            assert after == tree.after_renames(before, [b"Z.TXT"]), why
+            assert (status, out, err) in (broke_off, (0, b"", b"")), why
+
+
+def race_log_names(log):
+    if not os.path.exists(log):
+        return []
+    with open(log, "rb") as made:
+        return [name for name in made.read().split(b"\0") if name]
+
+
+def test_a_link_refused_for_one_file_leaves_the_next_unreplaceable(
+        kestrin, shim, tmpfs_workdir):
+    """Where the no-replace flag is refused, a rename is a link and a
+    removal. The file listed first is not the user's, and Linux refuses its
+    link (fs.protected_hardlinks); another process makes a file at each new
+    name right before any rename that could replace it. That file alone
+    gets its line; every other goes by a link, and no file of the other
+    process is lost."""
+    directory = Trials(tmpfs_workdir, 1000).make()
+    first = os.listdir(os.fsencode(directory))[0]
+    os.chown(os.path.join(os.fsencode(directory), first), 65534, 65534)
+    log = directory + ".race"
+    status, _, err = run(kestrin, shim, directory,
+                         dict(PLATFORMS["link-chain"],
+                              KESTRIN_FAULT_PROTECTED_LINKS="1",
+                              KESTRIN_FAULT_RACE=log))
+    for name in race_log_names(log):
+        path = os.path.join(os.fsencode(directory), name)
+        with open(path, "rb") as made:
+            assert made.read() == b"made by another process", \
+                ("replaced", name, err)
+        os.unlink(path)
+    check(directory, status, err, "one file's link refused")
+    assert (status, err) == (1, lines.not_renamed(first) + b"\n")

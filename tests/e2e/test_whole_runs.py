@@ -13,6 +13,10 @@ the blob that replays it. Known faults of today's program pass, each by
 its predicate (KNOWN_FAULTS); KESTRIN_PROPERTY_KNOWN_FAULTS=off lets none,
 KESTRIN_PROPERTY_UNMARK=name,... lets those named no longer pass, and
 KESTRIN_PROPERTY_SHRINK=off reports a failing example unshrunk.
+KESTRIN_PROPERTY_CENSUS=path fails no example: each broken promise is
+written to `path`, a line each, after the number of the example that broke
+it and before the example, so that a run over a faulty build tells how soon
+each fault is found.
 """
 import collections
 import os
@@ -147,6 +151,9 @@ class Program:
                        KESTRIN_FAULT_COUNT_FILE=count_file)
             if "refuse" in example.fault:
                 env["KESTRIN_FAULT_REFUSE_FLAG"] = "1"
+            if "protected" in example.fault:
+                env.update(KESTRIN_FAULT_PROTECTED_LINKS="1",
+                           KESTRIN_FAULT_RACE=count_file + ".race")
             if example.fault and example.fault[0] in ("lost", "EIO"):
                 env.update(KESTRIN_FAULT=example.fault[0],
                            KESTRIN_FAULT_AT=str(example.fault[-1]))
@@ -210,6 +217,7 @@ def run_once(program, example, base):
         status, out, err = program.kestrin.run(
             [example.argument], cwd=paths["C"],
             env=program.environment(example, count_file))
+        racers_lost = examples.take_racers(paths, count_file + ".race")
         after = checks.snapshot(paths)
         calls = None
         if (program.shim and not example.fault and example.file_system
@@ -222,6 +230,7 @@ def run_once(program, example, base):
             before=before, after=after, status=status, out=out, err=err,
             line_end=program.kestrin.line_end, names=checks.Names(codec),
             calls=calls, relative=relative, paths=paths, codec=codec,
+            racers_lost=racers_lost,
             lower=program.lower(example), needs=program.needs(example))
         error = None
         try:
@@ -234,8 +243,9 @@ def run_once(program, example, base):
             for d in dirs:
                 os.chmod(os.path.join(parent, d), 0o755)
         shutil.rmtree(root, ignore_errors=True)
-        if os.path.exists(root + ".calls"):
-            os.unlink(root + ".calls")
+        for left in (root + ".calls", root + ".calls.race"):
+            if os.path.exists(left):
+                os.unlink(left)
 
 
 def compare(wine_run, wine_outcome, native_run, native_outcome):
@@ -327,11 +337,26 @@ def test_whole_runs(kestrin, programs, file_systems, report):
     wine = kestrin.is_wine
     first, native_twin = programs
 
+    census = os.environ.get("KESTRIN_PROPERTY_CENSUS")
+    drawn = [0]
+
     @property_settings(wine)
     @given(examples.examples(wine))
     def whole_run(example):
         if time.monotonic() > DEADLINE:
             return
+        drawn[0] += 1
+        if not census:
+            check_example(example)
+            return
+        try:
+            check_example(example)
+        except AssertionError as broken:
+            with open(census, "a") as out:
+                out.write(f"{drawn[0]}\t{' '.join(str(broken).split())}"
+                          f"\t{example!r}\n")
+
+    def check_example(example):
         base = _base(file_systems, example)
         run, outcome, error = run_once(first, example, base)
         settle(error, run, wine, "Wine" if wine else "native")

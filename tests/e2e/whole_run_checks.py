@@ -146,6 +146,9 @@ def check_run(run):
         expect(not controls(line, utf8 and not ex.wine),
                "a control byte in a line:", line)
     expect(run.out == b"", "standard output:", run.out)
+    # Another process's file, made at a new name, is never replaced.
+    expect(not getattr(run, "racers_lost", []),
+           "a file that another process made was replaced:", run.racers_lost)
     changed_floor = search.floor if search and search.kind in (
         "pattern", "exact") else None
     if search is None:

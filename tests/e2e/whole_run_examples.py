@@ -54,6 +54,15 @@ class Example:
     arg: tuple   # (components, final, suffix, separators)
     wine: bool = False
     made: dict = field(default_factory=dict)  # filled by materialize
+    # Under the fault "protected": bit i set gives the i-th plain file made
+    # in a floor to another user, whose link Linux refuses.
+    foreign: int = 0
+
+
+FOREIGN_USER = 65534  # nobody
+# What the fault shim's other process writes in each file that it makes.
+RACER_CONTENTS = b"made by another process"
+
 
 
 @functools.lru_cache(maxsize=None)
@@ -108,19 +117,60 @@ def twin_of(name, rng_bits):
     return bytes(out)
 
 
+# What may end a name that holds a wildcard: Windows' rules for typed text
+# would drop it, so that a lookup that read the name as a pattern would
+# not find the entry itself.
+WILD_ENDINGS = [b" ", b".", b"..", b". ", b"  "]
+
+
+def _with_wildcard(draw, base):
+    at = draw(st.integers(0, len(base)))
+    wild = base[:at] + draw(st.sampled_from([b"?", b"*"])) + base[at:]
+    ending = draw(st.sampled_from([b""] + WILD_ENDINGS))
+    return (wild[:255 - len(ending)] + ending)
+
+
+def _temporary_form(draw, other):
+    """A name of the temporary form that carries `other`: lowered, as a
+    run makes it, or as it is, and now and then with what no path can
+    hold (a backslash) or what a pattern would read (a wildcard)."""
+    carried = draw(st.sampled_from([other.lower(), other]))
+    spoil = draw(st.sampled_from([None, None, b"\\", b"?", b"*"]))
+    if spoil is not None:
+        at = draw(st.integers(0, len(carried)))
+        ending = draw(st.sampled_from(WILD_ENDINGS)) if spoil != b"\\" \
+            else b""
+        carried = carried[:at] + spoil + carried[at:] + ending
+    pid = draw(st.integers(1, 99999))
+    return (b".kestrin-%d-" % pid + carried)[:255]
+
+
+def _beside(draw, directory):
+    """A name that the directory's own name would match, read as a
+    pattern over the directory that holds it: `ab.` as `ab.*` finds `AB`,
+    `AB.TXT` and `Ab.Q`."""
+    stem = directory.rstrip(b". ") or directory
+    stem = stem.upper() if draw(st.booleans()) else _swap_case(
+        stem, draw(st.integers(0, 0xFFFF)) | 1)
+    return (stem + draw(st.sampled_from([b"", b".TXT", b".Q", b".x"])))[:255]
+
+
 @st.composite
-def floor_entries(draw, wine, pool):
+def floor_entries(draw, wine, pool, beside=None):
     entries = []
     count = draw(st.integers(0, 7))
     for _ in range(count):
         how = draw(st.sampled_from(["new", "new", "pool", "twin", "lower",
-                                    "temporary", "long", "wild"]))
+                                    "temporary", "temporary", "long", "wild",
+                                    "wild"] +
+                                   (["beside"] * 2 if beside else [])))
         base = draw(names(wine))
         if how == "wild" and not wine:  # a name that holds a wildcard
-            base = (base + draw(st.sampled_from([b"?", b"*"])))[-255:]
-            how = "pool"
+            base = _with_wildcard(draw, base)
         elif how == "wild":
             how = "new"
+        if how == "beside":
+            base = _beside(draw, beside)
         if how == "pool" and pool:
             base = draw(st.sampled_from(pool))
         if how in ("twin", "lower", "temporary") and (pool or entries):
@@ -129,9 +179,11 @@ def floor_entries(draw, wine, pool):
                 base = twin_of(other, draw(st.integers(0, 0xFFFF)))
             elif how == "lower":
                 base = other.lower() if other.isascii() else twin_of(other, 0xFFFF)
-            else:
+            elif wine:
                 pid = draw(st.integers(1, 99999))
                 base = (b".kestrin-%d-" % pid + other.lower())[:255]
+            else:
+                base = _temporary_form(draw, other)
         kind = draw(st.sampled_from(KINDS))
         if wine and kind in ("fifo",) and draw(st.booleans()):
             kind = "file"
@@ -150,7 +202,7 @@ COMPONENTS = ["dot", "dotdot", "sub", "sub", "sub-case", "sub-dot",
               "sub-dots", "missing"]
 FINALS = ["star", "star-dot-star", "question", "from-entry", "from-entry",
           "from-entry", "exact", "exact", "exact-case", "missing", "dot",
-          "three-dots", "empty", "extension", "star-dot", "dot-dot"]
+          "dot", "three-dots", "empty", "extension", "star-dot", "dot-dot"]
 SUFFIXES = [b""] * 6 + [b".", b" ", b". ", b"..", b" ."]
 
 
@@ -166,7 +218,12 @@ def arguments(draw):
 
 
 FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
-                       ("EIO",), ("EIO", "refuse")])
+                       ("EIO",), ("EIO", "refuse"),
+                       # Links of others' files refused, as Linux's
+                       # fs.protected_hardlinks refuses them, while another
+                       # process makes a file at each new name right before
+                       # any rename that could replace it.
+                       ] + [("protected", "refuse")] * 4)
 
 
 @st.composite
@@ -182,19 +239,47 @@ def examples(draw, wine):
     if wine:
         cwd = cwd.filter(lambda n: n[-1:] not in (b".", b" ") and (
             n.isascii() or locale in ("C.UTF-8", "ja_JP.UTF-8")))
-    floor_names = {"P": TOP, "C": draw(cwd),
+    current = draw(cwd)
+    if not wine and draw(st.integers(0, 3)) == 0:
+        # A name that ends in a dot, which a pattern rule would read.
+        current = (current + b".")[-60:]
+    floor_names = {"P": TOP, "C": current,
                    "S": draw(short_names(wine))}
     pads = {}
     if draw(st.integers(0, 9)) == 0:  # a directory part near its bound
         pads["S"] = 254 + draw(st.integers(-2, 2))
-    entries = {floor: draw(floor_entries(wine, pool)) for floor in FLOORS}
+    # The floor above a directory holds, now and then, names that the
+    # directory's own name matches as a pattern.
+    beside = {"P": floor_names["C"], "C": floor_names["S"]}
+    entries = {floor: draw(floor_entries(wine, pool, beside.get(floor)))
+               for floor in FLOORS}
     fault = () if wine else draw(st.sampled_from(FAULTS))
     if fault and fault[0] in ("lost", "EIO"):
         fault = fault + (draw(st.integers(1, 4)),)
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
+    foreign = 0
+    if "protected" in fault:
+        if file_system == "exfat" or os.geteuid() != 0:
+            # exFAT has no links and no owners; only root gives files away.
+            fault = ("refuse",)
+        else:
+            foreign = draw(st.one_of(st.just(0xFF), st.integers(1, 0xFE)))
+    argument = draw(arguments())
+    if current.endswith(b".") and draw(st.booleans()):
+        # The current directory through a dot that the argument ends in:
+        # its own name must not be read as a pattern over the floor above.
+        argument = draw(st.sampled_from(THROUGH_THE_CURRENT_DIRECTORY)) + \
+            argument[3:]
     return Example(locale, file_system, fault, floor_names, pads, entries,
-                   draw(arguments()), wine)
+                   argument, wine, foreign=foreign)
+
+
+# Arguments that name the current directory and end in a dot, as
+# (components, final, suffix): `.`, `./.`, `sub/..`, `...`.
+THROUGH_THE_CURRENT_DIRECTORY = [
+    ([], ("dot", (0, 0)), b""), (["dot"], ("dot", (0, 0)), b""),
+    (["sub"], ("dot-dot", (0, 0)), b""), ([], ("three-dots", (0, 0)), b"")]
 
 
 def _filled(directory, entry_name, pad_to, filler):
@@ -280,7 +365,42 @@ def materialize(example, root):
             if ok:
                 made[floor].append((entry.kind, name))
     example.made = made
+    _give_away(example, paths)
     return paths
+
+
+def _give_away(example, paths):
+    """The plain files that the example gives to another user."""
+    if not example.foreign:
+        return
+    for floor in FLOORS:
+        plain = [name for kind, name in example.made[floor] if kind == "file"]
+        for number, name in enumerate(plain):
+            if (example.foreign >> (number % 8)) & 1:
+                os.chown(os.path.join(paths[floor], name), FOREIGN_USER,
+                         FOREIGN_USER)
+
+
+def take_racers(paths, log):
+    """Removes the files that the shim's other process made, each named
+    in `log`; returns the names of those no longer there as it made them
+    (replaced by a rename)."""
+    if not os.path.exists(log):
+        return []
+    with open(log, "rb") as made:
+        logged = [name for name in made.read().split(b"\0") if name]
+    lost = []
+    for name in logged:
+        for floor in FLOORS:
+            path = os.path.join(paths[floor], name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    if f.read() == RACER_CONTENTS:
+                        os.unlink(path)
+                        break
+        else:
+            lost.append(name)
+    return lost
 
 
 def argument_bytes(example):

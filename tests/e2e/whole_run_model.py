@@ -60,6 +60,10 @@ def named_search(example, page, paths, wine, codec=None):
     # current directory out of the full path, which these rules leave open.
     if codec and not _carried(codec, arg):
         return Search("none")
+    # Windows' ANSI calls take no path of 260 bytes or more, however short
+    # its full form.
+    if len(arg.decode("utf-8").encode(codec) if codec else arg) >= 260:
+        return Search("none")
     if codec and not _carried(codec, paths["C"]):
         return UNKNOWN if b".." in arg else Search("none")
     if arg == b"":
@@ -116,7 +120,7 @@ def named_search(example, page, paths, wine, codec=None):
             if floor not in PARENT:
                 return UNKNOWN
             floor = PARENT[floor]
-        return _bounded(Search("pattern", floor, b"*.*"), paths, wine)
+        return _bounded(Search("pattern", floor, b"*.*"), paths, wine, page)
     stripped = last.rstrip(b". ")
     if stripped == b"" or (last != stripped and
                            _exists(example, floor, last)):
@@ -129,7 +133,7 @@ def named_search(example, page, paths, wine, codec=None):
             return Search("none")
         if found in ("link", "empty"):
             return UNKNOWN if found == "link" else Search("itself")
-        return _bounded(Search("pattern", found, b"*.*"), paths, wine)
+        return _bounded(Search("pattern", found, b"*.*"), paths, wine, page)
     if set(last[len(stripped):]) - set(b" "):
         return UNKNOWN  # dots before the last blank
     pattern = stripped
@@ -139,7 +143,7 @@ def named_search(example, page, paths, wine, codec=None):
     if wildcard is None:
         return UNKNOWN
     kind = "pattern" if wildcard else "exact"
-    return _bounded(Search(kind, floor, pattern), paths, wine)
+    return _bounded(Search(kind, floor, pattern), paths, wine, page)
 
 
 def _carried(codec, text):
@@ -150,7 +154,7 @@ def _carried(codec, text):
         return False
 
 
-def _bounded(search, paths, wine):
+def _bounded(search, paths, wine, page):
     for path in (paths["C"], paths[search.floor]):
         if b"\\" in path:
             # Read byte by byte, a backslash in a directory's name: no
@@ -158,8 +162,13 @@ def _bounded(search, paths, wine):
             return UNKNOWN
     if search.floor == "R":
         return Search("itself")  # the test's own directory, holding top
-    if rules.holds_wildcard(0, paths[search.floor]):
-        return Search("none")  # a wildcard in the directory part
+    # A wildcard in the directory part, read by the page's characters: a
+    # `?` that is the second byte of a double-byte character is none.
+    wild = rules.holds_wildcard(0 if wine else page, paths[search.floor])
+    if wild is None:
+        return UNKNOWN
+    if wild:
+        return Search("none")
     directory = len(paths[search.floor]) + (2 if wine else 0)
     search.may_not_begin = (directory + 1 > 255 - 2 or
                             directory + 1 + len(search.pattern) > 259 - 3)

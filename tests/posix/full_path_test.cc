@@ -87,16 +87,39 @@ TEST_F(FullPathTest, NameThatExistsAsTypedIsNotCut) {
     EXPECT_EQ(FullPath(path), "(fails)") << path;
   }
   EXPECT_EQ(FullPath("test/x /y"), here + "/test/x /y");  // blanks inside stay
+  // A ".." that climbs out of such a name leaves nothing of it in the path.
+  EXPECT_EQ(FullPath("test./.."), here);
+  EXPECT_EQ(FullPath("test./../x"), here + "/x");
+  EXPECT_EQ(FullPath("test./a/../b"), "(fails)");
   EXPECT_EQ(FullPath("test/y."), here + "/test/y");
   EXPECT_EQ(FullPath("README."), here + "/README");
+}
+
+// The current directory is the kernel's name, exact: a dot that ends it is
+// its own, and no rule for typed text reads it.
+TEST_F(FullPathTest, CurrentDirectoryEndingInADotIsExact) {
+  ASSERT_EQ(mkdir((dir_ / "ab.").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / "ab./sub").c_str(), 0700), 0);
+  ScopedCurrentDirectory inside(dir_ / "ab./sub");
+  const std::string here = dir_.path();
+  EXPECT_EQ(FullPath("."), here + "/ab./sub");
+  EXPECT_EQ(FullPath(".."), here + "/ab.");
+  EXPECT_EQ(FullPath("../x"), here + "/ab./x");
 }
 
 TEST_F(FullPathTest, ResultMustStayUnder260Bytes) {
   const std::string at_259 = "/" + std::string(258, 'n');
   EXPECT_EQ(FullPath(at_259), at_259);
   EXPECT_EQ(FullPath(at_259 + "x"), "(fails)");
-  // Walking back out of a long path is fine, as long as the end fits.
-  EXPECT_EQ(FullPath(at_259 + "x/.."), "/");
+  // Walking back out of a long path is fine, as long as the end fits,
+  // and the path as typed is shorter than 260 bytes: Windows' ANSI calls
+  // take none longer, however short its full form.
+  EXPECT_EQ(FullPath("/" + std::string(200, 'n') + "/.."), "/");
+  EXPECT_EQ(FullPath(at_259 + "x/.."), "(fails)");
+  std::string dots;
+  while (dots.size() < 259) dots += "./";
+  EXPECT_EQ(FullPath(dots.substr(0, 258) + "x"), dir_.path() + "/x");
+  EXPECT_EQ(FullPath(dots + "x"), "(fails)");
 
   char small[8];
   EXPECT_EQ(platform::GetFullPathNameA("/abcdefgh", sizeof small, small, nullptr),

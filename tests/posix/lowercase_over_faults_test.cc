@@ -185,15 +185,17 @@ TEST_F(LowercaseOverFaultsTest, NamedLinkToWhatIsNoFileIsPassedOver) {
 }
 
 // The argument has no wildcards and only a name in the other case exists,
-// so the directory is read; the read fails after that entry (and after
-// "." and ".."): the search counts as not begun, never as found.
+// so the directory is read; the read fails before it, or after that entry
+// (and after "." and ".."), while an entry of the exact name is looked
+// for: never taken as found, and never as nothing to find. The search is
+// told as broken off, status 1.
 TEST_F(LowercaseOverFaultsTest, ReadErrorInAOneEntryLookupFindsNothing) {
   dir_.WriteFile("readme.txt", "r");
   for (const int entries_read : {0, 3}) {
     SCOPED_TRACE(entries_read);
     Faults().readdir_fails_after = entries_read;
-    EXPECT_EQ(Run(dir_, "README.TXT"), kSearchNotBegun);
-    EXPECT_EQ(errors_, "");
+    EXPECT_EQ(Run(dir_, "README.TXT"), kSomeFileNotRenamed);
+    EXPECT_EQ(errors_, ScanBrokeOffLine(dir_ / "README.TXT"));
     EXPECT_EQ(counts_.renameat2 + counts_.renameat + counts_.linkat, 0);
     EXPECT_EQ(Present(dir_, {"README.TXT", "readme.txt"}), Names{"readme.txt"});
   }

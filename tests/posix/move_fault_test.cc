@@ -3,6 +3,7 @@
 // reports failure after it was made.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -151,6 +152,42 @@ TEST_F(MoveFaultTableTest, HardLinkOfTheFileIsTakenWithoutTheFlagToo) {
     ClearFaults();
     EXPECT_EQ(InodeOf(dir, "A"), InodeOf(dir, "a"));
     EXPECT_NE(InodeOf(dir, "A"), 0u);
+  }
+}
+
+// Linux refuses a link to a file that the user neither owns nor can write
+// (fs.protected_hardlinks) with EPERM, as a file system without links
+// refuses every one. Only a refusal for a file of the user's own counts as
+// the file system's: then the next rename is a checked one. A refusal for
+// another's file is that file's alone: it keeps its name, never goes by a
+// rename that could replace, and the next file still goes by a link.
+TEST_F(MoveFaultTableTest, ALinkRefusedForAnothersFileSaysNothingOfTheNext) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "giving a file away needs root";
+  }
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "the user's own file" : "another's file");
+    TempDir dir;
+    dir.WriteFile("A", "a");
+    dir.WriteFile("B", "b");
+    if (!own) {
+      ASSERT_EQ(chown((dir / "A").c_str(), 65534, 65534), 0);
+    }
+    Faults().renameat2_refuses_flag = true;
+    Faults().linkat = {{EPERM, false, 1}};
+    const bool moved =
+        platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str());
+    EXPECT_EQ(moved, own);
+    if (!own) {
+      EXPECT_EQ(platform::GetLastError(), platform::ERROR_ACCESS_DENIED);
+    }
+    EXPECT_TRUE(platform::MoveFileA((dir / "B").c_str(), (dir / "b").c_str()));
+    const CallCounts counts = Faults().counts;
+    ClearFaults();
+    EXPECT_EQ(counts.renameat, own ? 2 : 0);
+    EXPECT_EQ(counts.linkat, own ? 1 : 2);
+    EXPECT_EQ(dir.ReadFile(own ? "a" : "A"), "a");
+    EXPECT_EQ(dir.ReadFile("b"), "b");
   }
 }
 

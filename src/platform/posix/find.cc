@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "platform/posix/exact_entry.h"
 #include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/letter_fold.h"
@@ -22,12 +23,20 @@
 namespace platform {
 namespace {
 
+// A search owns the descriptor of its directory, opened once when it
+// begins, and every lookup and rename of one of its entries goes through
+// it. A lookup, a search of the scan's own directory made while the scan
+// is open, owns none: it goes through the scan's, and reads the directory
+// through one of its own only where no exact name answers it.
 struct Search {
-  DIR* entries;
-  int directory_fd;  // what every lookup of this search goes through
+  DIR* entries;      // null for a lookup that has not read the directory
+  int directory_fd;  // what every call for an entry of this search uses
   bool in_use;
   bool exhausted;  // a pattern without wildcards has had its one entry
+  bool lookup;
+  bool by_name;  // an exact name, compared whole, never read as a pattern
   DirectoryName directory;
+  DirectoryFacts facts;  // what the renames of its entries learn
   char pattern[MAX_PATH];
   WildcardPattern matcher;  // the pattern, read once for every entry
 };
@@ -54,7 +63,7 @@ Search* NewSearch() {
 
 // The first search opened, until it is closed: the program's scan. A
 // lookup that the program makes while scanning goes through its descriptor.
-const Search* g_directory_being_read = nullptr;
+Search* g_directory_being_read = nullptr;
 
 DWORD AttributesOfType(mode_t type) {
   if (S_ISDIR(type)) return FILE_ATTRIBUTE_DIRECTORY;
@@ -145,13 +154,32 @@ const dirent* ReadEntry(DIR* entries) {
   return entry;
 }
 
+// A lookup reads the directory through a descriptor of its own, opened
+// from the scan's, so that the scan's place in it stays where it was.
+bool ReadsTheDirectory(Search& search) {
+  if (search.entries != nullptr) return true;
+  const int fd =
+      openat(search.directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  search.entries = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (search.entries != nullptr) return true;
+  SetLastErrorFromErrno(errno);
+  if (fd >= 0) close(fd);
+  return false;
+}
+
+bool Matches(const Search& search, const char* name) {
+  return search.by_name ? SameNameIgnoringCase(name, search.pattern)
+                        : search.matcher.Matches(name);
+}
+
 bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   if (search.exhausted) {
     SetLastErrorCode(ERROR_NO_MORE_FILES);
     return false;
   }
+  if (!ReadsTheDirectory(search)) return false;
   while (const dirent* entry = ReadEntry(search.entries)) {
-    if (!search.matcher.Matches(entry->d_name)) continue;
+    if (!Matches(search, entry->d_name)) continue;
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
@@ -161,61 +189,11 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
   return false;
 }
 
-// `name` with each letter A to Z and a to z in the other case, in `other`.
-// Every file system that ignores case folds these letters, whatever it
-// does with others, so this form tells such a file system from one that
-// keeps case. `name` must be shorter than MAX_PATH bytes.
-enum class AsciiLetters { kNone, kFlipped };
-AsciiLetters FlipAsciiLetters(const char* name, char (&other)[MAX_PATH]) {
-  AsciiLetters found = AsciiLetters::kNone;
-  std::size_t i = 0;
-  while (name[i] != '\0') {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter && code_page::CharacterBytes(name + i) == 1) {
-      other[i++] = static_cast<char>(c ^ ('a' - 'A'));
-      found = AsciiLetters::kFlipped;
-      continue;
-    }
-    for (int byte = code_page::CharacterBytes(name + i); byte > 0;
-         --byte, ++i) {
-      other[i] = name[i];
-    }
-  }
-  other[i] = '\0';
-  return found;
-}
-
-bool HoldsByteBeyondAscii(const char* name) {
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return true;
-  }
-  return false;
-}
-
-// Whether `name` itself is an entry of exactly that name, told by one
-// lookup. Where its A to Z flipped finds nothing, the file system keeps
-// case, and the lookup found the entry itself; where it holds no letter at
-// all, no other entry can match it. A name whose only letters may lie
-// beyond ASCII cannot tell: the file system may fold them otherwise than
-// the locale's page reads them (exFAT folds UTF-8 under a Latin-1 page),
-// and the directory is read.
+// Whether `name` itself is an entry of exactly that name (exact_entry.h),
+// and of what type.
 bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
   struct stat status;
-  if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return false;
-  }
-  char other[MAX_PATH];
-  if (std::strlen(name) >= sizeof other) return false;
-  if (FlipAsciiLetters(name, other) == AsciiLetters::kFlipped) {
-    struct stat other_status;
-    if (fstatat(directory_fd, other, &other_status, AT_SYMLINK_NOFOLLOW) ==
-        0) {
-      return false;
-    }
-  } else if (HoldsByteBeyondAscii(name)) {
-    return false;
-  }
+  if (!BearsExactly(directory_fd, name, &status)) return false;
   *type = status.st_mode & S_IFMT;
   if (S_ISLNK(*type)) *type = TypeFollowingLinks(directory_fd, name);
   return true;
@@ -246,16 +224,21 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   return true;
 }
 
-// A descriptor of its own for the directory of `parts`: one that the scan
-// reads is opened through the scan's descriptor, any other by its path.
-int OpenDirectory(const PathParts& parts, const char* directory) {
-  const int being_read = DescriptorOfDirectoryBeingRead(parts);
-  const int fd =
-      being_read >= 0
-          ? openat(being_read, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-          : open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) SetLastErrorCode(ERROR_PATH_NOT_FOUND);
-  return fd;
+// The directory of a search that is not a lookup, resolved and opened
+// once, when the search begins.
+bool OpenDirectory(Search& search, const PathParts& parts) {
+  char resolved[MAX_PATH];
+  const int fd = ResolveDirectory(parts, resolved)
+                     ? open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                     : -1;
+  search.entries = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (search.entries == nullptr) {
+    if (fd >= 0) close(fd);
+    SetLastErrorCode(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  search.directory_fd = dirfd(search.entries);
+  return true;
 }
 
 Search* OpenSearch(const char* pattern) {
@@ -276,39 +259,47 @@ Search* OpenSearch(const char* pattern) {
     return nullptr;
   }
   std::memcpy(search->pattern, parts.name, name_length + 1);
-  search->matcher.Read(search->pattern);
   search->entries = nullptr;
   search->directory_fd = -1;
   search->exhausted = false;
+  search->by_name = false;
   if (parts.name[0] == '\0' || code_page::HoldsWildcard(search->directory.text)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
     search->in_use = false;
     return nullptr;
   }
-  const int fd = OpenDirectory(parts, search->directory.text);
-  search->entries = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (search->entries == nullptr) {
-    if (fd >= 0) close(fd);
+  search->directory_fd = DirectoryBeingRead(parts).fd;
+  search->lookup = search->directory_fd >= 0;
+  search->facts = DirectoryFacts{};
+  // A lookup's pattern is made of a name that the listing gave.
+  search->matcher.Read(search->pattern, !search->lookup);
+  if (!search->lookup && !OpenDirectory(*search, parts)) {
     search->in_use = false;
     return nullptr;
   }
-  search->directory_fd = dirfd(search->entries);
   return search;
 }
 
 }  // namespace
 
-int DescriptorOfDirectoryBeingRead(const PathParts& parts) {
-  const Search* search = g_directory_being_read;
-  if (search == nullptr || !search->directory.IsNamedBy(parts)) return -1;
-  return search->directory_fd;
+HeldDirectory DirectoryBeingRead(const PathParts& parts) {
+  Search* search = g_directory_being_read;
+  if (search == nullptr || !search->directory.IsNamedBy(parts)) {
+    return {-1, nullptr};
+  }
+  return {search->directory_fd, &search->facts};
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   Search* search = OpenSearch(pattern);
   if (search == nullptr) return INVALID_HANDLE_VALUE;
-  const bool one_entry = !code_page::HoldsWildcard(search->pattern);
+  // The program looks up only the names that the scan delivered, each by
+  // its exact name: no rule of patterns reads one that only POSIX can hold.
+  search->by_name =
+      search->lookup && SomeEntryBears(search->directory_fd, search->pattern);
+  const bool one_entry =
+      search->by_name || !code_page::HoldsWildcard(search->pattern);
   const bool found = one_entry ? FindOneEntry(*search, record)
                                : NextMatch(*search, record);
   if (!found) {
@@ -335,7 +326,8 @@ BOOL FindClose(HANDLE search) {
   if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
   auto* state = static_cast<Search*>(search);
   if (g_directory_being_read == state) g_directory_being_read = nullptr;
-  const bool closed = closedir(state->entries) == 0;
+  const bool closed =
+      state->entries == nullptr || closedir(state->entries) == 0;
   state->in_use = false;
   return closed ? 1 : 0;
 }

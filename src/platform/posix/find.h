@@ -1,5 +1,6 @@
 // What the open searches share with the rest of the POSIX stand-in: the
-// directory that the program's scan reads.
+// directory that the program's scan reads, held open from its first call
+// to its last, and what the renames of its entries learn there.
 #ifndef KESTRIN_PLATFORM_POSIX_FIND_H_
 #define KESTRIN_PLATFORM_POSIX_FIND_H_
 
@@ -7,11 +8,31 @@
 
 namespace platform {
 
-// The descriptor of the directory that the open search reads, when `parts`
-// names that same directory by the same text; -1 otherwise. Renames and
-// lookups there go through it, so that what is read and what is renamed
-// stay one directory even if its path is made to lead elsewhere meanwhile.
-int DescriptorOfDirectoryBeingRead(const PathParts& parts);
+// What the renames in one directory have learnt of its file system, each
+// fact once: on fusefat each refused call costs a round trip to the driver.
+// A no-replace flag refused as EINVAL is asked again at every rename, since
+// that refusal is the kernel's check that the new name is free; a call that
+// the kernel lacks (ENOSYS), or that the platform refuses whatever it is
+// asked (EPERM), is not. Links refused by the platform are a fact of it; a
+// link refused for one file is that file's alone, and is not kept here.
+struct DirectoryFacts {
+  bool no_replace_missing = false;
+  bool links_refused = false;
+};
+
+// A directory held open for the calls on its entries: its descriptor, and
+// what they have learnt there. It lives as long as what holds it.
+struct HeldDirectory {
+  int fd;                 // -1 where no directory is held
+  DirectoryFacts* facts;  // null where none is held
+};
+
+// The directory that the open scan reads, when `parts` names that same
+// directory by the same text; {-1, null} otherwise. Renames and lookups
+// there go through it, so that what is read and what is renamed stay one
+// directory even if its path is made to lead elsewhere meanwhile, and each
+// rename looks up its bare name there, no path walked again.
+HeldDirectory DirectoryBeingRead(const PathParts& parts);
 
 }  // namespace platform
 

@@ -1,9 +1,11 @@
-// Absolute paths with Win32 rules: both separators read, runs of them
-// collapse, "." vanishes and ".." never climbs above the root. As on Win32,
-// the dots and blanks that end the path go, and one dot that ends a
-// directory's name. Only where a name so cut exists as typed, an entry of
-// its own that no Win32 path could name, is the file system asked: then the
-// path fails, so that no other directory is searched in its place.
+// Absolute paths with Win32 rules, read over the argument alone: both
+// separators read, runs of them collapse, "." vanishes and ".." never climbs
+// above the root. As on Win32, the dots and blanks that end the path go, and
+// one dot that ends a directory's name. Only where a name so cut exists as
+// typed, an entry of its own that no Win32 path could name, is the file
+// system asked: then the path fails, so that no other directory is searched
+// in its place. The current directory is the kernel's, exact: no rule of
+// typed text touches it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,9 +82,11 @@ class AbsolutePath {
     const long kept = KeptLength(begin, length, last);
     if (kept < 0) return false;
     const auto kept_length = static_cast<std::size_t>(kept);
-    if (kept_length != length &&
+    // Refused, unless a later ".." climbs out of it: Windows reads ".." by
+    // the text alone, so the name then names nothing of the path.
+    if (kept_length != length && refused_from_ == kNoneRefused &&
         NamesAnEntryOfItsOwn(begin, length, kept_length)) {
-      return false;
+      refused_from_ = length_;
     }
     if (last && kept_length == 0) *ends_empty = true;
     return AddComponent(begin, kept_length);
@@ -105,7 +109,7 @@ class AbsolutePath {
               ? AddTypedComponent(component, length, end, ends_empty)
               : AddComponent(component, length);
       if (!added) return false;
-      if (end) return true;
+      if (end) return refused_from_ == kNoneRefused;
       component = p + 1;
     }
   }
@@ -140,17 +144,25 @@ class AbsolutePath {
   bool NamesAnEntryOfItsOwn(const char* begin, std::size_t length,
                             std::size_t kept) const {
     char typed[kScratchSize + 1];
-    if (length_ + 1 + length >= sizeof typed) return true;
-    std::memcpy(typed, text_, length_);
-    std::size_t end = length_;
-    if (end > 1) typed[end++] = '/';
-    std::memcpy(typed + end, begin, length);
-    typed[end + length] = '\0';
+    if (!Join(begin, length, typed)) return true;
     struct stat as_typed;
     if (lstat(typed, &as_typed) != 0) return false;
-    typed[kept != 0 ? end + kept : (end > 1 ? end - 1 : end)] = '\0';
+    const std::size_t end = length_ + (length_ > 1 ? 1 : 0);
+    typed[kept != 0 ? end + kept : length_] = '\0';
     struct stat as_cut;
     return lstat(typed, &as_cut) != 0 || !SameEntry(as_typed, as_cut);
+  }
+
+  // The path built so far and the `length` bytes at `begin`, in `joined`.
+  bool Join(const char* begin, std::size_t length,
+            char (&joined)[kScratchSize + 1]) const {
+    if (length_ + 1 + length >= sizeof joined) return false;
+    std::memcpy(joined, text_, length_);
+    std::size_t end = length_;
+    if (end > 1) joined[end++] = '/';
+    std::memcpy(joined + end, begin, length);
+    joined[end + length] = '\0';
+    return true;
   }
 
   // Back by bytes: no page takes a slash as a trail byte, so each slash
@@ -158,10 +170,15 @@ class AbsolutePath {
   void RemoveLastComponent() {
     while (length_ > 1 && text_[length_ - 1] != '/') --length_;
     if (length_ > 1) --length_;
+    if (length_ <= refused_from_) refused_from_ = kNoneRefused;
   }
+
+  static constexpr std::size_t kNoneRefused = static_cast<std::size_t>(-1);
 
   char text_[kScratchSize];
   std::size_t length_ = 1;
+  // Where the first component that names an entry of its own begins.
+  std::size_t refused_from_ = kNoneRefused;
 };
 
 // Windows' own path forms, `\\?\` and `\\.\` with either separator, name
@@ -186,6 +203,12 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
                        char** file_part) {
   if (file_part != nullptr) *file_part = nullptr;
   if (path == nullptr || path[0] == '\0') return 0;
+  // Windows' ANSI calls take no path of MAX_PATH bytes or more, however
+  // short its full form would be.
+  if (std::strlen(path) >= MAX_PATH) {
+    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
   if (IsDevicePath(path)) {
     SetLastErrorCode(ERROR_INVALID_NAME);
     return 0;

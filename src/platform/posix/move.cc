@@ -24,71 +24,65 @@ constexpr int kOpenDirectoryOnly = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 // A rename by path costs the kernel a lookup of every component of the
-// directory; the directory of the last rename stays open for the next one.
-// Should the directory be moved meanwhile, the renames stay in the one that
-// was named.
+// directory; the directory of the last rename outside the scan stays open
+// for the next one, with what was learnt there. Should the directory be
+// moved meanwhile, the renames stay in the one that was named.
 class LastDirectory {
  public:
   ~LastDirectory() {
     if (fd_ >= 0) close(fd_);
   }
 
-  // The descriptor of the directory of `parts`, or -1.
-  int For(const PathParts& parts) {
-    if (fd_ >= 0 && name_.IsNamedBy(parts)) return fd_;
+  // The directory of `parts`, resolved and opened once; fd -1 where it
+  // cannot be.
+  HeldDirectory For(const PathParts& parts) {
+    if (fd_ >= 0 && name_.IsNamedBy(parts)) return {fd_, &facts_};
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!name_.Keep(parts)) {
+    facts_ = DirectoryFacts{};
+    char resolved[MAX_PATH];
+    if (!name_.Keep(parts) || !ResolveDirectory(parts, resolved)) {
       errno = ENAMETOOLONG;
-      return fd_;
+      return {fd_, &facts_};
     }
-    fd_ = open(name_.text, kOpenDirectoryOnly);
-    return fd_;
+    fd_ = open(resolved, kOpenDirectoryOnly);
+    return {fd_, &facts_};
   }
 
  private:
   DirectoryName name_{};
   int fd_ = -1;
+  DirectoryFacts facts_{};
 };
 
 LastDirectory g_last_directory;
 
 // The directory that a search reads comes first: what the scan delivers is
 // renamed where it was read.
-int DescriptorOf(const PathParts& parts) {
-  const int being_read = DescriptorOfDirectoryBeingRead(parts);
-  return being_read >= 0 ? being_read : g_last_directory.For(parts);
+HeldDirectory HeldFor(const PathParts& parts) {
+  const HeldDirectory being_read = DirectoryBeingRead(parts);
+  return being_read.fd >= 0 ? being_read : g_last_directory.For(parts);
 }
 
 bool FlagRefused(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-bool HardLinksRefused(int error) {
-  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
-}
+// What a refused link tells. The kernel or the file system may lack links
+// (ENOSYS, EOPNOTSUPP; FAT and exFAT answer EPERM): a fact of the platform,
+// for every later file. But Linux also refuses with EPERM a link to a file
+// that the user neither owns nor can write (fs.protected_hardlinks): a fact
+// of that file alone, which says nothing of the next. So EPERM counts as
+// the platform's only for a file of the user's own.
+enum class LinkRefusal { kNone, kByThePlatform, kOfThisFile };
 
-// What the renames in a directory have learnt of its file system, each fact
-// once: on fusefat each refused call costs a round trip to the driver. A
-// no-replace flag refused as EINVAL is asked again at every rename, since
-// that refusal is the kernel's check that the new name is free; a call
-// that the kernel lacks (ENOSYS), or that the platform refuses whatever it
-// is asked (EPERM), is not.
-struct DirectoryFacts {
-  DirectoryName directory{};
-  bool no_replace_missing = false;
-  bool links_refused = false;
-};
-
-DirectoryFacts g_facts;
-
-DirectoryFacts& FactsOf(const PathParts& parts) {
-  if (!g_facts.directory.IsNamedBy(parts)) {
-    g_facts = DirectoryFacts{};
-    // A directory too long to keep is learnt about again at each rename.
-    static_cast<void>(g_facts.directory.Keep(parts));
-  }
-  return g_facts;
+LinkRefusal RefusalOfLink(int error, int from_fd, const char* from) {
+  if (error == ENOSYS || error == EOPNOTSUPP) return LinkRefusal::kByThePlatform;
+  if (error != EPERM) return LinkRefusal::kNone;
+  struct stat status;
+  const bool own = fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   status.st_uid == geteuid();
+  return own ? LinkRefusal::kByThePlatform : LinkRefusal::kOfThisFile;
 }
 
 int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {
@@ -182,8 +176,9 @@ class TerminationRequestsHeld {
 // is taken, so nothing is ever replaced. Where the file system has no hard
 // links, nothing atomic is left: the name is checked, then the rename made.
 // A file given the new name by another process between the two is
-// replaced; the README says so. `facts` is null for a rename between two
-// directories, which learns nothing for the next.
+// replaced; the README says so. A file whose own link is refused is not
+// renamed: no way that cannot replace is left for it. `facts` is null for a
+// rename between two directories, which learns nothing for the next.
 DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
                       const char* from, int to_fd, const char* to) {
   const DWORD taken = NewNameFree(checked, to_fd, to);
@@ -195,17 +190,23 @@ DWORD RenameByLinking(DirectoryFacts* facts, bool checked, int from_fd,
       if (unlinkat(from_fd, from, 0) == 0) return 0;
       return AfterOldNameStayed(errno, from_fd, from, to_fd, to);
     }
-    if (!HardLinksRefused(link_error)) return CodeOfErrno(link_error);
-    if (facts != nullptr) facts->links_refused = true;
+    switch (RefusalOfLink(link_error, from_fd, from)) {
+      case LinkRefusal::kNone:
+        return CodeOfErrno(link_error);
+      case LinkRefusal::kOfThisFile:
+        return ERROR_ACCESS_DENIED;
+      case LinkRefusal::kByThePlatform:
+        if (facts != nullptr) facts->links_refused = true;
+        break;
+    }
   }
   return Outcome(renameat(from_fd, from, to_fd, to));
 }
 
-// `directory` is where both names lie, or null for a rename between two
-// directories.
-DWORD RenameWithoutReplacing(const PathParts* directory, int from_fd,
+// `facts` are those of the directory where both names lie, or null for a
+// rename between two directories.
+DWORD RenameWithoutReplacing(DirectoryFacts* facts, int from_fd,
                              const char* from, int to_fd, const char* to) {
-  DirectoryFacts* facts = directory != nullptr ? &FactsOf(*directory) : nullptr;
   int error = ENOSYS;
   if (facts == nullptr || !facts->no_replace_missing) {
     if (RenameWithFlag(from_fd, from, to_fd, to) == 0) return 0;
@@ -232,11 +233,12 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   const PathParts new_split = SplitAtLastSlash(to);
   DWORD error = 0;
   if (SameDirectory(old_split, new_split)) {
-    const int directory_fd = DescriptorOf(old_split);
-    error = directory_fd < 0 ? CodeOfErrno(errno)
-                             : RenameWithoutReplacing(
-                                   &new_split, directory_fd, old_split.name,
-                                   directory_fd, new_split.name);
+    const HeldDirectory directory = HeldFor(old_split);
+    error = directory.fd < 0
+                ? CodeOfErrno(errno)
+                : RenameWithoutReplacing(directory.facts, directory.fd,
+                                         old_split.name, directory.fd,
+                                         new_split.name);
   } else {
     error = RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }

@@ -44,30 +44,24 @@ bool DirectoryName::Keep(const PathParts& parts) {
 
 namespace {
 
-// Whether a directory's name in `path` ends in a dot. Neither the dot nor
-// a separator is ever the second byte of a double-byte character.
-bool HoldsDirectoryEndingInDot(const char* path) {
-  return std::strstr(path, "./") != nullptr ||
-         std::strstr(path, ".\\") != nullptr;
-}
-
 // Windows reads the path of every file call as GetFullPathName reads a
 // path, once more: a directory's name loses one dot that ends it, so the
-// full path of `d..\*`, `d.\*`, lists d. A name as typed that is an entry of
-// its own, which only POSIX can hold, stays as it is; so do names of dots
-// alone.
-void DropDotsThatEndDirectories(char* posix_path) {
-  for (char* slash = std::strchr(posix_path, '/'); slash != nullptr;
+// full path of `d..\*`, `d.\*`, lists d. A name as it stands that is an
+// entry of its own, which only POSIX can hold (a current directory `ab.`
+// among them), stays as it is; so do names of dots alone. `path` ends in a
+// slash.
+void DropDotsThatEndDirectories(char* path) {
+  for (char* slash = std::strchr(path, '/'); slash != nullptr;
        slash = std::strchr(slash + 1, '/')) {
-    if (slash == posix_path || slash[-1] != '.') continue;
+    if (slash == path || slash[-1] != '.') continue;
     const char* begin = slash;
-    while (begin > posix_path && begin[-1] != '/') --begin;
+    while (begin > path && begin[-1] != '/') --begin;
     if (std::strspn(begin, ".") >= static_cast<std::size_t>(slash - begin)) {
       continue;
     }
     *slash = '\0';
-    struct stat as_typed;
-    const bool of_its_own = lstat(posix_path, &as_typed) == 0;
+    struct stat as_it_stands;
+    const bool of_its_own = lstat(path, &as_it_stands) == 0;
     *slash = '/';
     if (of_its_own) continue;
     std::memmove(slash - 1, slash, std::strlen(slash) + 1);
@@ -76,6 +70,19 @@ void DropDotsThatEndDirectories(char* posix_path) {
 }
 
 }  // namespace
+
+bool ResolveDirectory(const PathParts& parts, char (&resolved)[MAX_PATH]) {
+  if (parts.directory_length + 1 >= sizeof resolved) return false;
+  std::memcpy(resolved, parts.directory, parts.directory_length);
+  resolved[parts.directory_length] = '/';
+  resolved[parts.directory_length + 1] = '\0';
+  if (std::strstr(resolved, "./") != nullptr) {
+    DropDotsThatEndDirectories(resolved);
+  }
+  const std::size_t length = std::strlen(resolved);
+  if (length > 1) resolved[length - 1] = '\0';
+  return true;
+}
 
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
   const std::size_t length = std::strlen(path);
@@ -86,14 +93,11 @@ bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]) {
       if (*p == '\\') *p = '/';
     }
   }
-  if (HoldsDirectoryEndingInDot(posix_path)) {
-    DropDotsThatEndDirectories(posix_path);
-  }
   return true;
 }
 
 const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]) {
-  if (std::strchr(path, '\\') == nullptr && !HoldsDirectoryEndingInDot(path)) {
+  if (std::strchr(path, '\\') == nullptr) {
     return std::strlen(path) < MAX_PATH ? path : nullptr;
   }
   return ToPosixPath(path, buffer) ? buffer : nullptr;

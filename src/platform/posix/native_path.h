@@ -40,15 +40,24 @@ struct DirectoryName {
   }
 };
 
-// `path` with every separator, backslash or slash, written as a slash, and
-// read as Windows reads the path of a file call: a directory's name that
-// ends in a dot loses it, where the name as typed is no entry of its own.
-// Fails when the result would not fit in MAX_PATH bytes.
+// `path` with every separator, backslash or slash, written as a slash: by
+// its text alone, with no file call. Fails when the result would not fit in
+// MAX_PATH bytes.
+//
+// What the directory part names is resolved apart, once for a directory
+// (ResolveDirectory): when a search of it begins, and every later call for
+// one of its entries goes through that search's descriptor, so that what
+// appears on the disk meanwhile changes nothing of where the run works.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
 
-// `path` itself when it holds no backslash and no directory's name ending in
-// a dot, else its POSIX form written into
-// `buffer`; null when the path is MAX_PATH bytes or longer.
+// The directory of `parts` as Windows reads the directory of a file call:
+// a directory's name that ends in a dot loses it, where the name as it
+// stands is no entry of its own. This asks the file system. False when it
+// does not fit in MAX_PATH bytes.
+bool ResolveDirectory(const PathParts& parts, char (&resolved)[MAX_PATH]);
+
+// `path` itself when it holds no backslash, else its POSIX form written
+// into `buffer`; null when the path is MAX_PATH bytes or longer.
 const char* PosixPathOf(const char* path, char (&buffer)[MAX_PATH]);
 
 }  // namespace platform

@@ -105,7 +105,7 @@ bool IsDotEntry(const char* name) {
 
 }  // namespace
 
-bool WildcardPattern::Read(const char* pattern) {
+bool WildcardPattern::Read(const char* pattern, bool typed) {
   const std::size_t whole = std::strlen(pattern);
   count_ = 0;
   words_ = 1;
@@ -116,7 +116,7 @@ bool WildcardPattern::Read(const char* pattern) {
   std::memcpy(text_, pattern, whole + 1);
   wildcard_ = code_page::HoldsWildcard(text_);
   if (!wildcard_) return true;  // a name, compared whole
-  ApplyTrailingRun(fold_, text_);
+  if (typed) ApplyTrailingRun(fold_, text_);
   every_name_ = std::strcmp(text_, "*") == 0 || std::strcmp(text_, "*.*") == 0;
   ReadPieces(text_ + std::strlen(text_));
   ClearMarks();

@@ -40,8 +40,10 @@ class WildcardPattern {
   enum class Piece : unsigned char;  // what a character of the pattern is
 
   // False, and then no name matches, for a pattern of MAX_PATH bytes or
-  // more.
-  bool Read(const char* pattern);
+  // more. `typed` is false for a pattern made of a name that a listing
+  // gave (a lookup of its case variants): the run of dots and blanks that
+  // ends it is part of that name, and the first rule above does not apply.
+  bool Read(const char* pattern, bool typed = true);
   [[nodiscard]] bool Matches(const char* name) const;
 
   // Words of the state bits: one per piece and one at the end.
