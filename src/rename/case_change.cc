@@ -129,10 +129,13 @@ bool ListCaseVariants(const CaseChangeNames& names, Listing& listing) {
 // platform only fails: Wine looks the new name up first, while it finds the
 // file itself, and FUSE (fusefat, exfat-fuse) keeps that lookup for a
 // second, in which the file's own step on to the new name is refused as
-// taken.
+// taken. Where every search names entries as they are held, no search can
+// show it, and none is made: on a file system that keeps case the lookup
+// of a name that no entry bears would read the whole directory.
 bool SearchShowsCaseIgnored(const CaseChangeNames& names) {
   PathText path;
-  if (!BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
+  if (platform::SearchNamesEntriesAsHeld() ||
+      !BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
                           names.name_length, path) ||
       !FoundNameIs(path, path + names.prefix.length)) {
     return false;
