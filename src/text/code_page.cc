@@ -51,6 +51,7 @@ const Byte kUnknownTrailByteRanges[kMaxTrailBytes] = {0x40, 0x7E, 0x80, 0xFE};
 std::array<bool, 256> detail::lead_bytes{};
 std::array<bool, 256> detail::trail_bytes{};
 bool detail::slash_stands_alone = true;
+bool detail::any_lead_byte = false;
 
 void SetUp(CodePage active, const Byte* reported) {
   detail::lead_bytes.fill(false);
@@ -64,6 +65,9 @@ void SetUp(CodePage active, const Byte* reported) {
     MarkRanges(kUnknownTrailByteRanges, kMaxTrailBytes, detail::trail_bytes);
   }
   detail::slash_stands_alone = !IsLeadByte('/') && !IsTrailByte('/');
+  detail::any_lead_byte =
+      std::find(detail::lead_bytes.begin(), detail::lead_bytes.end(), true) !=
+      detail::lead_bytes.end();
 }
 
 const KnownCodePage* Known(CodePage code_page) {
