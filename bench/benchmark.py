@@ -437,12 +437,16 @@ def fat_section(fat):
         "free, then `renameat`. Its extra is fixed, once a run: the first "
         "case change tried directly (one `renameat2`, refused as taken), "
         "which is the one rename on platforms that make case changes; the "
-        "lookup of the new name that tells the file itself from another file "
-        "of that name (two `fstatat` and a second read of the directory, since "
-        "fusefat's inode numbers cannot tell two names of one file apart); and "
-        "one `linkat`, refused, that learns the file system has no hard links, "
-        "where a link would be the rename that cannot replace a file. Each of "
-        "these stays, for that reason; none is made again within the run.", ""]
+        "lookup of the name's case variants that tells the file itself from "
+        "another file of that name (one `fstatat`, as a POSIX name may hold "
+        "the `?` of the pattern, and a second read of the directory, since "
+        "fusefat's inode numbers cannot tell two names of one file apart); "
+        "and one `linkat`, refused, that learns the file system has no hard "
+        "links, where a link would be the rename that cannot replace a file, "
+        "with two `fstatat` that tell the link was not made after all and "
+        "that the file is the user's own, so that the refusal is the file "
+        "system's. Each of these stays, for that reason; none is made again "
+        "within the run.", ""]
 
 
 FAT_TITLE = "## FAT (fusefat), which ignores case"
@@ -618,7 +622,9 @@ def put_paired_section(args, all_results, entrants, all_skipped):
     lines += goals(all_results, {}, all_skipped)[2:]
     for title, results in all_results.items():
         lines += [f"### {title}", ""] + results_table(results, entrants) + [""]
-    lines += [f"This section alone: `{' '.join(command)}`, on "
+    built = (f" (BUILD: the release build of {args.earlier_name})"
+             if args.earlier else "")
+    lines += [f"This section alone: `{' '.join(command)}`{built}, on "
               f"{time.strftime('%Y-%m-%d')}, {machine()}.", ""]
     print("\n".join(lines))
     put_in_place(os.path.join(args.out, "benchmarks.md"), lines, PAIRED_TITLE)

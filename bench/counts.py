@@ -233,7 +233,9 @@ def main():
     command = "bash bench/run --only-counts" + (
         f" --earlier BUILD --earlier-name {args.earlier_name}"
         if args.earlier else "")
-    lines += ["", f"This section alone: `{command}`, on "
+    built = (f" (BUILD: the release build of {args.earlier_name})"
+             if args.earlier else "")
+    lines += ["", f"This section alone: `{command}`{built}, on "
               f"{time.strftime('%Y-%m-%d')}, {benchmark.machine()}.", ""]
     print("\n".join(lines))
     put_in_place(os.path.join(args.out, "benchmarks.md"), lines, TITLE)
