@@ -105,6 +105,14 @@ BOOL MoveFileA(const char* existing_path, const char* new_path);
 // has it; the POSIX stand-in resolves a name as its search matches it.
 BOOL IsSameFileName(const char* name, const char* other);
 
+// Whether a search names every entry as the directory holds the name,
+// whatever case it was asked in. Wine may not: over a file system that
+// ignores case it answers a search of an exact name with the name as
+// asked, and that answer is how a search shows that case is ignored. The
+// POSIX stand-in names each entry as its directory read it, or by an exact
+// name that the file system found, so no search of its shows it.
+BOOL SearchNamesEntriesAsHeld();
+
 // Why the last call that failed did so; read right after that call.
 DWORD GetLastError();
 

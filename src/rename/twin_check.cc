@@ -102,7 +102,8 @@ bool ListCaseVariants(const CaseChangeNames& names, Listing& listing) {
 
 bool SearchShowsCaseIgnored(const CaseChangeNames& names) {
   PathText path;
-  if (!BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
+  if (platform::SearchNamesEntriesAsHeld() ||
+      !BuildThirdCaseForm(names.prefix, names.name, names.lowercase_name,
                           names.name_length, path) ||
       !EntryBearsName(path, path + names.prefix.length)) {
     return false;

@@ -51,6 +51,9 @@ bool ListCaseVariants(const CaseChangeNames& names, Listing& listing);
 // the name answers in that very form, and the case variants show the entry
 // alone. Learnt without a rename onto the new name, which there only fails,
 // and whose lookup a FUSE driver would keep against the file's own step.
+// Where every search names entries as they are held, no search can show
+// it, and none is made: on a file system that keeps case the lookup of a
+// name that no entry bears would read the whole directory.
 bool SearchShowsCaseIgnored(const CaseChangeNames& names);
 
 #endif  // KESTRIN_RENAME_TWIN_CHECK_H_
