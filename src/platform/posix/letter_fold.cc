@@ -16,7 +16,6 @@ using letter_fold_tables::kUpperRanges;
 using letter_fold_tables::PageLetterRun;
 using letter_fold_tables::UpperRange;
 
-constexpr UINT kCodePageUtf8 = 65001;
 // Keys of characters that match only themselves lie above every character
 // of Unicode, one for each code of the page.
 constexpr std::uint32_t kOwnKeys = 0x110000;
@@ -80,7 +79,7 @@ unsigned CodeOf(const char* at, int bytes) {
 LetterFold LetterFold::OfActiveCodePage() {
   LetterFold fold{};
   const UINT active = GetACP();
-  fold.utf8_ = active == kCodePageUtf8;
+  fold.utf8_ = active == text::kUtf8;
   const auto* end = kPages + kPageCount;
   const auto* page = std::find_if(kPages, end, [active](const auto& p) {
     return p.code_page == active;
