@@ -71,8 +71,11 @@ class Contender:
 
 def contenders(args):
     others = LARGEST_FOR_OTHERS
+    earlier = [Contender(f"kestrin at {args.earlier_name}",
+                         lambda d: [args.earlier, d + "/*"])] if args.earlier else []
     return [
         Contender("kestrin", lambda d: [args.kestrin, d + "/*"]),
+        *earlier,
         Contender("floor", lambda d: [args.floor, d]),
         Contender("perl rename", lambda d: [
             "sh", "-c", f"cd '{d}' && {FILES_ONLY} | xargs -0 rename 'y/A-Z/a-z/'"],
@@ -434,12 +437,16 @@ def fat_section(fat):
         "free, then `renameat`. Its extra is fixed, once a run: the first "
         "case change tried directly (one `renameat2`, refused as taken), "
         "which is the one rename on platforms that make case changes; the "
-        "lookup of the new name that tells the file itself from another file "
-        "of that name (two `fstatat` and a second read of the directory, since "
-        "fusefat's inode numbers cannot tell two names of one file apart); and "
-        "one `linkat`, refused, that learns the file system has no hard links, "
-        "where a link would be the rename that cannot replace a file. Each of "
-        "these stays, for that reason; none is made again within the run.", ""]
+        "lookup of the name's case variants that tells the file itself from "
+        "another file of that name (one `fstatat`, as a POSIX name may hold "
+        "the `?` of the pattern, and a second read of the directory, since "
+        "fusefat's inode numbers cannot tell two names of one file apart); "
+        "and one `linkat`, refused, that learns the file system has no hard "
+        "links, where a link would be the rename that cannot replace a file, "
+        "with two `fstatat` that tell the link was not made after all and "
+        "that the file is the user's own, so that the refusal is the file "
+        "system's. Each of these stays, for that reason; none is made again "
+        "within the run.", ""]
 
 
 FAT_TITLE = "## FAT (fusefat), which ignores case"
@@ -527,7 +534,7 @@ def results_table(results, entrants):
 
 
 # The ratio to the floor that kestrin is to stay within, by size.
-RATIO_GOALS = {100: 1.10, 1_000: 1.05}
+RATIO_GOALS = {100: 1.10}
 RATIO_GOAL_LARGE = 1.02
 MEMORY_GOAL_KIB = 512  # above the floor's peak
 PER_FILE_GOAL = 0.10   # at the largest size, against 100,000 files
@@ -548,7 +555,8 @@ def goals(all_results, memory, all_skipped):
                          f"| {ratio:.3f}× | {'yes' if ratio <= goal else 'no'} |")
         large, base = results.get(("kestrin", SIZES[-1])), results.get(
             ("kestrin", 100_000))
-        if large and base and large["times"] and base["times"]:
+        if (SIZES[-1] != 100_000 and large and base and large["times"]
+                and base["times"]):
             per_large = statistics.median(large["times"]) / SIZES[-1]
             per_base = statistics.median(base["times"]) / 100_000
             change = per_large / per_base - 1
@@ -591,7 +599,39 @@ def plot(all_results, entrants, path):
     figure.savefig(path, dpi=100)
 
 
+PAIRED_TITLE = "## Paired runs"
+
+
+def put_paired_section(args, all_results, entrants, all_skipped):
+    """The timings of a run of a few sizes, in a section of their own in
+    place in the report, beside the whole run's figures."""
+    from patterns import put_in_place
+    command = ["bash bench/run --only-paired", "--sizes",
+               ",".join(map(str, SIZES)), "--rounds", str(args.rounds),
+               "--rounds-largest", str(args.rounds_largest)]
+    if args.only:
+        command += ["--only", f"'{args.only}'"]
+    if args.earlier:
+        command += ["--earlier", "BUILD", "--earlier-name", args.earlier_name]
+    lines = [PAIRED_TITLE, "",
+             "Kestrin and the floor alone, timed as above: each cell the "
+             f"median wall time of {args.rounds} runs ({args.rounds_largest} "
+             f"at {SIZES[-1]:,} files), each on a fresh directory, the "
+             "contenders in a new random order each round, and the median "
+             "of the ratios to the floor within a round.", ""]
+    lines += goals(all_results, {}, all_skipped)[2:]
+    for title, results in all_results.items():
+        lines += [f"### {title}", ""] + results_table(results, entrants) + [""]
+    built = (f" (BUILD: the release build of {args.earlier_name})"
+             if args.earlier else "")
+    lines += [f"This section alone: `{' '.join(command)}`{built}, on "
+              f"{time.strftime('%Y-%m-%d')}, {machine()}.", ""]
+    print("\n".join(lines))
+    put_in_place(os.path.join(args.out, "benchmarks.md"), lines, PAIRED_TITLE)
+
+
 def main():
+    global SIZES
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--kestrin", required=True)
     parser.add_argument("--floor", required=True)
@@ -609,8 +649,19 @@ def main():
     parser.add_argument("--disk", default="/var/tmp")
     parser.add_argument("--tmpfs", default="/dev/shm")
     parser.add_argument("--out", default="docs")
+    parser.add_argument("--sizes", help="numbers of files, comma-separated, "
+                        "in place of " + ",".join(map(str, SIZES)))
+    parser.add_argument("--only", help="contenders, comma-separated: only "
+                        "these run")
+    parser.add_argument("--earlier", help="an earlier build of kestrin, timed "
+                        "beside this one")
+    parser.add_argument("--earlier-name", default="earlier")
     args = parser.parse_args()
+    if args.sizes:
+        SIZES = sorted(int(n) for n in args.sizes.split(","))
     args.kestrin = os.path.abspath(args.kestrin)
+    if args.earlier:
+        args.earlier = os.path.abspath(args.earlier)
     args.floor = os.path.abspath(args.floor)
     global MAKE_FILES
     MAKE_FILES = args.make_files and os.path.abspath(args.make_files)
@@ -632,7 +683,8 @@ def main():
         replace_fat_section(os.path.join(args.out, "benchmarks.md"), lines)
         return
 
-    entrants = [c for c in contenders(args) if c.available()]
+    entrants = [c for c in contenders(args) if c.available() and (
+        not args.only or c.name in args.only.split(","))]
     missing = [c.name for c in contenders(args) if not c.available()]
     bases = {f"tmpfs ({args.tmpfs})": args.tmpfs,
              f"disk ({args.disk}, {file_system(args.disk)})": args.disk}
@@ -642,6 +694,10 @@ def main():
         log(f"timing on {title}")
         all_results[title], all_skipped[title] = run_rounds(
             entrants, base, args.rounds, args.rounds_largest, args.timeout, log)
+
+    if args.sizes:
+        put_paired_section(args, all_results, entrants, all_skipped)
+        return
 
     log("measuring peak memory")
     memory = {(c.name, n): peak_memory(c, args.tmpfs, n)
@@ -665,7 +721,8 @@ def main():
                           args.rounds)
 
     os.makedirs(args.out, exist_ok=True)
-    plot(all_results, entrants, os.path.join(args.out, "benchmarks.png"))
+    if not args.sizes:  # a run of a few sizes leaves the plot as it is
+        plot(all_results, entrants, os.path.join(args.out, "benchmarks.png"))
     report = ["# Benchmarks", "",
               "Made by `bash bench/run`; every figure below comes from that "
               "one command.", "",

@@ -103,13 +103,13 @@ def section(results, rounds, stamp):
                     f"--only-patterns`, on {stamp}.", ""]
 
 
-def put_in_place(path, lines):
-    """Puts `lines` in place of the section, or before the plot where the
-    report has none yet."""
+def put_in_place(path, lines, title=TITLE):
+    """Puts `lines` in place of the section `title`, or before the plot
+    where the report has none yet."""
     with open(path) as f:
         report = f.read().split("\n")
-    if TITLE in report:
-        start = report.index(TITLE)
+    if title in report:
+        start = report.index(title)
         end = next((i for i in range(start + 1, len(report))
                     if report[i].startswith(("## ", "!["))), len(report))
     else:

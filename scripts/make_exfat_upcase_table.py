@@ -72,7 +72,11 @@ def main(out):
              '#include "platform/posix/exfat_upcase_table.h"', "",
              "namespace platform::exfat_upcase_table {", "",
              "const letter_fold_tables::UpperRange kUpperRanges[] = {"]
-    lines += ["    {0x%04X, 0x%04X, %d, %d}," % r for r in ranges]
+    # Letter and upper case are both units of the plane, so the distance is
+    # kept modulo 2^16, in the table's 16 bits.
+    lines += ["    {0x%04X, 0x%04X, 0x%04X, %d}," % (first, last, delta & 0xFFFF,
+                                                  stride)
+              for first, last, delta, stride in ranges]
     lines += ["};", "const std::size_t kUpperRangeCount = %d;" % len(ranges),
               "", "}  // namespace platform::exfat_upcase_table", ""]
     with open(out, "w") as f:

@@ -139,6 +139,28 @@ std::map<unsigned, std::uint32_t> Letters(
   return letters;
 }
 
+struct LetterRun {
+  unsigned code;
+  std::uint32_t character;
+  unsigned count;
+};
+
+// The letters in runs of codes one apart whose characters lie one apart too
+// (the fullwidth Latin letters, Greek, Cyrillic): a run is one entry.
+std::vector<LetterRun> LetterRuns(
+    const std::map<unsigned, std::uint32_t>& letters) {
+  std::vector<LetterRun> runs;
+  for (const auto& [code, cp] : letters) {
+    if (!runs.empty() && runs.back().code + runs.back().count == code &&
+        runs.back().character + runs.back().count == cp) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({code, cp, 1});
+    }
+  }
+  return runs;
+}
+
 void Write(locale_t utf8) {
   std::printf(
       "// Written by scripts/make_letter_fold_tables.cc; do not edit.\n"
@@ -147,19 +169,22 @@ void Write(locale_t utf8) {
       "const UpperRange kUpperRanges[] = {\n");
   const std::vector<UpperRange> ranges = UpperRanges(utf8);
   for (const UpperRange& r : ranges) {
-    std::printf("    {0x%04X, 0x%04X, %d, %u},\n", r.first, r.last, r.delta,
-                r.stride);
+    // Letter and upper case are both units of the plane, so the distance
+    // is kept modulo 2^16, in the table's 16 bits.
+    std::printf("    {0x%04X, 0x%04X, 0x%04X, %u},\n", r.first, r.last,
+                static_cast<unsigned>(r.delta) & 0xFFFFu, r.stride);
   }
   std::printf("};\nconst std::size_t kUpperRangeCount = %zu;\n", ranges.size());
   std::vector<std::size_t> counts;
   for (const Page& page : kPages) {
-    const auto letters = Letters(utf8, Characters(page));
-    std::printf("\nconst PageLetter %s[] = {\n", page.table_name);
-    for (const auto& [code, cp] : letters) {
-      std::printf("    {0x%04X, 0x%04X},\n", code, cp);
+    const auto runs = LetterRuns(Letters(utf8, Characters(page)));
+    std::printf("\nconst PageLetterRun %s[] = {\n", page.table_name);
+    for (const LetterRun& run : runs) {
+      std::printf("    {0x%04X, 0x%04X, %u},\n", run.code, run.character,
+                  run.count);
     }
     std::printf("};\n");
-    counts.push_back(letters.size());
+    counts.push_back(runs.size());
   }
   std::printf("\nconst PageLetters kPages[] = {\n");
   for (std::size_t i = 0; i < std::size(kPages); ++i) {

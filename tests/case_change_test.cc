@@ -57,6 +57,7 @@ struct PolicyCase {
   std::set<int> lost_replies = {};  // made, then reported failed
   std::set<int> moves_keeping_both_names = {};
   platform::DWORD taken_error = platform::ERROR_ALREADY_EXISTS;
+  bool names_entries_as_held = false;  // as the POSIX stand-in's searches
 };
 
 // What the scan makes of D:\work\* on each kind of platform. Each file
@@ -73,6 +74,39 @@ const PolicyCase kPolicyCases[] = {
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
+    {"searches that name entries as held, on a disk that keeps case: the "
+     "first change is tried at once, with no lookup of a name that no "
+     "entry bears",
+     false,
+     CaseOnlyRename::kMakes,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose",
+      Move("B.TXT", "b.txt")},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed,
+     {},
+     {},
+     platform::ERROR_ALREADY_EXISTS,
+     true},
+    {"searches that name entries as held, on a disk that ignores case: the "
+     "refusal of the first change, and its case variants, decide",
+     true,
+     CaseOnlyRename::kRefusesAsTaken,
+     {{"A.TXT", "a"}, {"B.TXT", "b"}},
+     {},
+     {Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose", "Hold",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
+      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+      "Release"},
+     {{"a.txt", "a"}, {"b.txt", "b"}},
+     "",
+     kEveryFileRenamed,
+     {},
+     {},
+     platform::ERROR_ALREADY_EXISTS,
+     true},
     {"Windows: ignores case and makes the change; the first check passes",
      true,
      CaseOnlyRename::kMakes,
@@ -341,6 +375,7 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
     Fake().failing_moves = c.failing_moves;
     Fake().lost_replies = c.lost_replies;
     Fake().moves_keeping_both_names = c.moves_keeping_both_names;
+    Fake().names_entries_as_held = c.names_entries_as_held;
     for (const auto& file : c.files) {
       Fake().entries.push_back({platform::FILE_ATTRIBUTE_ARCHIVE, file.first});
     }

@@ -29,6 +29,7 @@ else()
   add_test(NAME end_to_end
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
             --ignore=${e2e}/test_fault_table.py
+            --ignore=${e2e}/test_directory_reads.py
             --ignore=${e2e}/test_whole_runs.py
             --kestrin $<TARGET_FILE:kestrin>)
   # Faults at every rename call of a small run, through a preloaded library
@@ -39,7 +40,7 @@ else()
   target_link_libraries(kestrin_fault_shim PRIVATE ${CMAKE_DL_LIBS})
   add_test(NAME fault_table
     COMMAND ${KESTRIN_PYTEST} ${e2e}/test_fault_table.py
-            --kestrin $<TARGET_FILE:kestrin>)
+            ${e2e}/test_directory_reads.py --kestrin $<TARGET_FILE:kestrin>)
   set_tests_properties(fault_table PROPERTIES
     ENVIRONMENT KESTRIN_FAULT_SHIM=$<TARGET_FILE:kestrin_fault_shim>)
   add_test(NAME whole_runs COMMAND ${whole_runs} --kestrin $<TARGET_FILE:kestrin>)
@@ -62,6 +63,7 @@ if(KESTRIN_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KESTRIN_SANITIZE)
   add_test(NAME end_to_end_memcheck
     COMMAND ${KESTRIN_PYTEST} ${e2e} --ignore=${e2e}/test_pe.py
             --ignore=${e2e}/test_fault_table.py
+            --ignore=${e2e}/test_directory_reads.py
             --ignore=${e2e}/test_whole_runs.py
             --kestrin $<TARGET_FILE:kestrin> "--wrapper=${memcheck_line}")
 endif()

@@ -182,6 +182,9 @@ BOOL IsSameFileName(const char* name, const char* other) {
   return code_page::SameIgnoringCase(name, other) ? 1 : 0;
 }
 
+// Not a file call either.
+BOOL SearchNamesEntriesAsHeld() { return g_fake.names_entries_as_held ? 1 : 0; }
+
 DWORD GetLastError() { return g_fake.last_error; }
 
 DWORD GetCurrentProcessId() { return kFakeProcessId; }

@@ -68,6 +68,8 @@ struct FakePlatform {
   // Without a disk, a rename is made whenever it succeeds: a search made
   // while the scan is open finds the new names that renames gave.
   std::set<std::string> renamed_to;
+  // What SearchNamesEntriesAsHeld answers: not as Win32 answers, by default.
+  bool names_entries_as_held = false;
 };
 
 constexpr platform::DWORD kFakeProcessId = 42;

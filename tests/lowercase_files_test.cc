@@ -237,7 +237,8 @@ TEST_F(LowercaseFilesTest, NameWithoutAZeroEndIsPassedOver) {
 }
 
 // Under a double-byte page a trail byte in A to Z belongs to its character;
-// a lead byte takes along only a trail byte of its page.
+// a lead byte takes along only a trail byte of its page. Whether anything
+// changed is told, for the scan passes over a name that stays as it is.
 TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
   struct DoubleByteCase {
     platform::UINT code_page;
@@ -260,8 +261,9 @@ TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
     UseCodePage(c.code_page);
     char text[32];
     std::snprintf(text, sizeof text, "%s", c.name.c_str());
-    LowercaseAscii(text);
+    const bool changed = LowercaseAscii(text);
     EXPECT_EQ(std::string(text), c.lowercase.empty() ? c.name : c.lowercase);
+    EXPECT_EQ(changed, !c.lowercase.empty());
   }
 }
 

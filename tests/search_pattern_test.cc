@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_fixture.h"
+#include "rename/full_path.h"
 
 namespace {
 

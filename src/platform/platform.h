@@ -27,16 +27,10 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
-// The stand-ins' own bit, the top one, which Windows never sets (the Win32
-// layer clears it from what Windows reports): the entry's own name holds a
-// letter A to Z, but no path that the program can make names exactly this
-// entry. Its name holds a separator, or is too long for the record (then it
-// is cut at a character and ends in a `?`), or did not reach the program
-// exactly as far as the listing tells (the Win32 layer: no exact ANSI form,
-// or U+FFFD in its wide form). So it cannot be given its new name: the name
-// in the record is for its line alone, and never becomes a path. An entry
-// that no path names and whose name holds no A to Z needs nothing; it comes
-// without the bit, under a name that holds no A to Z either.
+// The wings' own bit, which Windows never sets (the Win32 layer clears it):
+// the entry's name holds a letter A to Z, yet no path that the program can
+// make names exactly this entry. So it cannot get its new name, and the
+// name in the record is for its line alone, never a path.
 constexpr DWORD FILE_ATTRIBUTE_NOT_RENAMABLE = 0x80000000;
 
 // The last-error codes that the program tells apart, and those the POSIX
@@ -110,6 +104,14 @@ BOOL MoveFileA(const char* existing_path, const char* new_path);
 // regard to case over all of Unicode, as the volume's table of capitals
 // has it; the POSIX stand-in resolves a name as its search matches it.
 BOOL IsSameFileName(const char* name, const char* other);
+
+// Whether a search names every entry as the directory holds the name,
+// whatever case it was asked in. Wine may not: over a file system that
+// ignores case it answers a search of an exact name with the name as
+// asked, and that answer is how a search shows that case is ignored. The
+// POSIX stand-in names each entry as its directory read it, or by an exact
+// name that the file system found, so no search of its shows it.
+BOOL SearchNamesEntriesAsHeld();
 
 // Why the last call that failed did so; read right after that call.
 DWORD GetLastError();

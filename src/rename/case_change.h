@@ -55,9 +55,6 @@ enum class CaseChangeResult {
   kUnderTemporaryAndNewNames
 };
 
-// Whether a search of `path` finds the entry `name` itself.
-bool EntryBearsName(const char* path, const char* name);
-
 // Where the result names the temporary name, `temporary_path` holds it. A
 // rename reported failed is followed by a lookup of the exact names, so a
 // rename that was made but whose reply was lost counts as made.

@@ -23,16 +23,21 @@ char* AppendDecimal(char* out, unsigned long value) {
   return out;
 }
 
-bool FitsInPath(const DirectoryPrefix& prefix, std::size_t name_length) {
+}  // namespace
+
+bool EntryPathFits(const DirectoryPrefix& prefix, std::size_t name_length) {
   return prefix.length + name_length < sizeof(PathText);
 }
 
-}  // namespace
+EntryPaths::EntryPaths(const DirectoryPrefix& prefix) {
+  static_cast<void>(BuildEntryPath(prefix, "", 0, old_path));
+  static_cast<void>(BuildEntryPath(prefix, "", 0, new_path));
+}
 
 bool BuildEntryPath(const DirectoryPrefix& prefix, const char* name,
                     std::size_t name_length, PathText& path) {
   path[0] = '\0';
-  if (!FitsInPath(prefix, name_length)) return false;
+  if (!EntryPathFits(prefix, name_length)) return false;
   std::memcpy(path, prefix.text, prefix.length);
   std::memcpy(path + prefix.length, name, name_length);
   path[prefix.length + name_length] = '\0';
@@ -93,7 +98,7 @@ bool MakeTemporaryPath(TemporaryNaming& naming, const DirectoryPrefix& prefix,
       AppendDecimal(name + sizeof kTemporaryPrefix - 1, naming.process_id);
   const auto stem = static_cast<std::size_t>(end - name);
   const bool carries_new_name = stem + 1 + name_length <= kLongestComponent &&
-                                FitsInPath(prefix, stem + 1 + name_length);
+                                EntryPathFits(prefix, stem + 1 + name_length);
   if (carries_new_name) {
     *end++ = '-';
     std::memcpy(end, lowercase_name, name_length);

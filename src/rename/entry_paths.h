@@ -21,6 +21,19 @@ struct DirectoryPrefix {
                                   const char* name, std::size_t name_length,
                                   PathText& path);
 
+// Whether the prefix, a name of `name_length` bytes and the zero end fit in
+// a PathText.
+[[nodiscard]] bool EntryPathFits(const DirectoryPrefix& prefix,
+                                 std::size_t name_length);
+
+// The old and new paths of the scan's entries. The prefix is written once,
+// when the scan begins; each entry then writes its names after it.
+struct EntryPaths {
+  explicit EntryPaths(const DirectoryPrefix& prefix);
+  PathText old_path;
+  PathText new_path;
+};
+
 // The path of `lowercase_name` with its first letter made a `?`: the one
 // lookup that lists every entry whose name differs from it only in case.
 // False where there is no such lookup: the path does not fit, the name has

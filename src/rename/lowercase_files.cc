@@ -8,6 +8,7 @@
 #include "rename/path_text.h"
 #include "rename/report_lines.h"
 #include "rename/search_pattern.h"
+#include "rename/twin_check.h"
 #include "text/code_page.h"
 
 namespace {
@@ -62,6 +63,7 @@ bool PassOverTemporaryName(const DirectoryPrefix& prefix,
 
 // Returns false when the entry needed a new name and did not get it.
 bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
+                    EntryPaths& paths,
                     const platform::WIN32_FIND_DATAA& record) {
   const char* entry_name = record.cFileName;
   const std::size_t length =
@@ -85,22 +87,22 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
     return false;
   }
 
-  // Every name the search delivers fits here with its zero end.
+  // The new name is lowered where the new path holds it, after the prefix;
+  // one too long for the path, apart. Every name the search delivers fits
+  // in a PathText with its zero end.
   static_assert(sizeof(PathText) >= sizeof record.cFileName);
-  PathText lowercase_name;
+  PathText unfit_name;
+  const bool fits = EntryPathFits(prefix, length);
+  char* lowercase_name = fits ? paths.new_path + prefix.length : unfit_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
-  LowercaseAscii(lowercase_name);
-  if (std::memcmp(lowercase_name, entry_name, length) == 0) return true;
-
-  PathText old_path;
-  PathText new_path;
-  if (!BuildEntryPath(prefix, entry_name, length, old_path) ||
-      !BuildEntryPath(prefix, lowercase_name, length, new_path)) {
+  if (!LowercaseAscii(lowercase_name)) return true;
+  if (!fits) {
     ReportNotRenamed(entry_name);
     return false;
   }
-  const CaseChangeNames names{prefix,   entry_name, lowercase_name,
-                              length,   old_path,   new_path};
+  std::memcpy(paths.old_path + prefix.length, entry_name, length + 1);
+  const CaseChangeNames names{prefix, entry_name,     lowercase_name,
+                              length, paths.old_path, paths.new_path};
   PathText temporary_path;
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
@@ -149,9 +151,10 @@ int LowercaseFiles(const char* file_spec) {
 
   const DirectoryPrefix prefix{directory_prefix, std::strlen(directory_prefix)};
   CaseChangeRun run;
+  EntryPaths paths(prefix);
   bool every_file_renamed = true;
   do {
-    if (!LowercaseEntry(run, prefix, record)) every_file_renamed = false;
+    if (!LowercaseEntry(run, prefix, paths, record)) every_file_renamed = false;
   } while (platform::FindNextFileA(search, &record));
   // The scan that breaks off leaves the files after it unseen.
   if (platform::GetLastError() != platform::ERROR_NO_MORE_FILES) {
@@ -162,12 +165,39 @@ int LowercaseFiles(const char* file_spec) {
   return every_file_renamed ? kEveryFileRenamed : kSomeFileNotRenamed;
 }
 
-// Each character is measured before it is lowered, so that the step reads
-// the name as it was.
-void LowercaseAscii(char* text) {
-  for (char* p = text; *p != '\0';) {
-    const int bytes = code_page::CharacterBytes(p);
-    if (bytes == 1) *p = code_page::FoldCase(*p);
-    p += bytes;
+namespace {
+
+// Where every byte is a character of its own.
+bool LowercaseEachByte(char* text) {
+  bool changed = false;
+  for (char* p = text; *p != '\0'; ++p) {
+    const char c = *p;
+    if (c >= 'A' && c <= 'Z') {
+      *p = code_page::FoldCase(c);
+      changed = true;
+    }
   }
+  return changed;
+}
+
+}  // namespace
+
+// Each character is measured before it is lowered, so that the step reads
+// the name as it was: a lead byte takes the byte after it along where that
+// is a trail byte, and every other byte is a character of its own. Only a
+// byte that changes is written.
+bool LowercaseAscii(char* text) {
+  if (!code_page::HasLeadBytes()) return LowercaseEachByte(text);
+  bool changed = false;
+  for (char* p = text; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (code_page::IsLeadByte(byte) &&
+        code_page::IsTrailByte(static_cast<unsigned char>(p[1]))) {
+      ++p;
+    } else if (code_page::FoldCase(*p) != *p) {
+      *p = code_page::FoldCase(*p);
+      changed = true;
+    }
+  }
+  return changed;
 }

@@ -14,8 +14,6 @@ namespace {
 // terminal. No Windows name holds a byte below 0x20.
 bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-constexpr platform::UINT kUtf8 = 65001;
-
 // How the lines are read where they are shown.
 struct Reading {
   bool utf8;      // U+0080 to U+009F, C2 80 to C2 9F, are controls
@@ -129,7 +127,7 @@ class Line {
 void ReportOnStandardError(const char* first, const char* second,
                            const char* third, const char* fourth = "",
                            const char* fifth = "") {
-  const Reading reading{platform::GetACP() == kUtf8,
+  const Reading reading{platform::GetACP() == text::kUtf8,
                         platform::SingleByteC1IsControl() != 0};
   Line line;
   line.AppendShown(first, reading);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+#include "rename/full_path.h"
 #include "rename/path_components.h"
 #include "rename/path_text.h"
 #include "text/code_page.h"
@@ -9,14 +11,10 @@
 namespace {
 
 // An argument that ends in a dot asks for every entry of what the full path
-// names. No double-byte character ends in a dot, so the argument's last byte
-// tells; the full path is read by characters. Windows drops the dots that
-// end a full path, so a dot that still ends one belongs to a name that the
-// system reported, exactly (a current directory named `ab.`): the entries of
-// that directory are asked for, never a pattern of its name over the one
-// above. A full path ends in either separator (a POSIX one in '/'), and the
-// one put in is the kind that the path uses, so that the search, and a line
-// that names it, keep the form of the platform's paths.
+// names (its last byte tells: no double-byte character ends in a dot). A
+// dot that still ends the full path is a reported name's own (a current
+// directory `ab.`): that directory's entries are asked for, never a pattern
+// of its name. The separator put in is of the kind the path uses.
 bool ApplyTrailingDotRule(const char* file_spec, PathText& full_path) {
   const std::size_t spec_length = std::strlen(file_spec);
   if (spec_length == 0 || file_spec[spec_length - 1] != '.') return true;
@@ -66,29 +64,6 @@ bool BuildSearch(const char* file_spec, PathText& search_pattern,
 }
 
 }  // namespace
-
-char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
-  if (path[0] == '\0') {
-    PathText current;
-    const platform::DWORD current_length =
-        platform::GetCurrentDirectoryA(platform::MAX_PATH, current);
-    // The current directory becomes the search pattern itself: a name
-    // that holds a wildcard would make it a pattern over the directory
-    // above, and rename files there.
-    if (current_length == 0 || current_length >= platform::MAX_PATH ||
-        current_length + 1 > length || code_page::HoldsWildcard(current)) {
-      return nullptr;
-    }
-    std::memcpy(buffer, current, current_length);
-    buffer[current_length] = '\0';
-    return buffer;
-  }
-  char* file_part = nullptr;
-  const platform::DWORD full_length =
-      platform::GetFullPathNameA(path, length, buffer, &file_part);
-  if (full_length == 0 || full_length >= length) return nullptr;
-  return buffer;
-}
 
 bool ResolveSearchSpec(const char* file_spec, PathText& search_pattern,
                        PathText& directory_prefix) {

@@ -10,6 +10,9 @@ namespace text {
 using Byte = unsigned char;
 using CodePage = unsigned int;
 
+// UTF-8, as Windows numbers it among its code pages.
+constexpr CodePage kUtf8 = 65001;
+
 // The bytes of a path, its zero end included.
 constexpr unsigned kMaxPath = 260;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace code_page {
@@ -20,7 +21,7 @@ constexpr unsigned kDoubleByte = 2;
 // for 950); only 949 leaves out the backslash.
 constexpr KnownCodePage kKnownCodePages[] = {
     {1252, 1, {}, {}},
-    {65001, 4, {}, {}},
+    {text::kUtf8, 4, {}, {}},
     {932, kDoubleByte, {0x81, 0x9F, 0xE0, 0xFC}, {0x40, 0x7E, 0x80, 0xFC}},
     {936, kDoubleByte, {0x81, 0xFE}, {0x40, 0x7E, 0x80, 0xFE}},
     {949, kDoubleByte, {0x81, 0xFE}, {0x41, 0x5A, 0x61, 0x7A, 0x81, 0xFE}},
@@ -49,6 +50,8 @@ const Byte kUnknownTrailByteRanges[kMaxTrailBytes] = {0x40, 0x7E, 0x80, 0xFE};
 // find them half made.
 std::array<bool, 256> detail::lead_bytes{};
 std::array<bool, 256> detail::trail_bytes{};
+bool detail::slash_stands_alone = true;
+bool detail::any_lead_byte = false;
 
 void SetUp(CodePage active, const Byte* reported) {
   detail::lead_bytes.fill(false);
@@ -61,6 +64,10 @@ void SetUp(CodePage active, const Byte* reported) {
     MarkRanges(reported, kMaxLeadBytes, detail::lead_bytes);
     MarkRanges(kUnknownTrailByteRanges, kMaxTrailBytes, detail::trail_bytes);
   }
+  detail::slash_stands_alone = !IsLeadByte('/') && !IsTrailByte('/');
+  detail::any_lead_byte =
+      std::find(detail::lead_bytes.begin(), detail::lead_bytes.end(), true) !=
+      detail::lead_bytes.end();
 }
 
 const KnownCodePage* Known(CodePage code_page) {
@@ -89,12 +96,38 @@ char LastSingleByteCharacter(const char* text) {
   return last;
 }
 
-const char* AfterLastSeparator(const char* path) {
+namespace {
+
+// Where the name of `path` begins, read from its first character on: every
+// character is stepped through.
+const char* AfterLastSeparatorCharacter(const char* path) {
   const char* name = path;
   for (const char* p = path; *p != '\0'; p += CharacterBytes(p)) {
     if (CharacterBytes(p) == 1 && IsSeparator(*p)) name = p + 1;
   }
   return name;
+}
+
+}  // namespace
+
+// Each rename cuts two full paths, so the directory part is not read again
+// character by character where a shorter way gives the same answer. A
+// slash that is neither a lead byte nor a trail byte is a character of its
+// own wherever it stands, and a character begins right after it: the last
+// slash byte is a separator, and only what follows it can hold a later
+// one, a backslash. The last backslash byte begins a character where the
+// byte before it is no lead byte, and is then a separator unless it leads
+// a character itself; only where either is unsure is the rest read by
+// characters.
+const char* AfterLastSeparator(const char* path) {
+  if (!detail::slash_stands_alone) return AfterLastSeparatorCharacter(path);
+  const char* slash = std::strrchr(path, '/');
+  const char* rest = slash != nullptr ? slash + 1 : path;
+  const char* backslash = std::strrchr(rest, '\\');
+  if (backslash == nullptr) return rest;
+  const bool begins_character = backslash == rest || !IsLeadByte(backslash[-1]);
+  if (begins_character && CharacterBytes(backslash) == 1) return backslash + 1;
+  return AfterLastSeparatorCharacter(rest);
 }
 
 char SeparatorOf(const char* path) {

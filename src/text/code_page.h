@@ -55,7 +55,16 @@ namespace detail {
 // lookup is inline.
 extern std::array<bool, 256> lead_bytes;
 extern std::array<bool, 256> trail_bytes;
+// Whether the slash is neither a lead byte nor a trail byte, so that each
+// slash byte is a character of its own (on every page that the program
+// knows).
+extern bool slash_stands_alone;
+extern bool any_lead_byte;
 }  // namespace detail
+
+// Whether the active page has a lead byte at all: where it has none, every
+// byte is a character of its own.
+inline bool HasLeadBytes() { return detail::any_lead_byte; }
 
 inline bool IsLeadByte(unsigned char byte) { return detail::lead_bytes[byte]; }
 

@@ -4,20 +4,12 @@ import os
 import re
 import stat
 
+from lines import LINE_FORMS
 import reference_rules as rules
 import tree
 from whole_run_examples import FLOORS
 
 PLAIN_KINDS = ("file", "link-file", "dangling", "self-link")
-LINE_FORMS = [
-    ("both", re.compile(rb"(.+) is now named (.+) and (.+)\.\Z", re.S)),
-    ("moved", re.compile(rb"(.+) is now named (.+)\.\Z", re.S)),
-    ("between", re.compile(
-        rb"(.+) is a file between two names; it belongs under (.+)\.\Z",
-        re.S)),
-    ("between", re.compile(rb"(.+) is a file between two names\.\Z", re.S)),
-    ("unable", re.compile(rb"Unable to lowercase (.+)\.\Z", re.S)),
-]
 
 
 class Broken(AssertionError):

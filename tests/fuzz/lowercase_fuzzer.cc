@@ -1,6 +1,7 @@
 // LowercaseAscii never changes a length, a byte outside A to Z, nor a lead
-// byte and the trail byte after it, and lowers every other A to Z; and the
-// lowered name is the same as the name without regard to case.
+// byte and the trail byte after it, and lowers every other A to Z, telling
+// whether it changed any; and the lowered name is the same as the name
+// without regard to case.
 #include <cstring>
 #include <string>
 
@@ -27,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t used = ChooseLeadBytes(data, size);
   const std::string name = TextFrom(data + used, size - used, 259);
   std::string lowered = name;
-  LowercaseAscii(&lowered[0]);
+  const bool changed = LowercaseAscii(&lowered[0]);
   FUZZ_CHECK(std::strlen(lowered.c_str()) == name.size());
+  FUZZ_CHECK(changed == (lowered != name));
   // The lowering and the comparison read the name by one rule. Only where
   // no letter is a lead byte, as on every real page: elsewhere lowering a
   // letter can make a lead byte of it.

@@ -219,3 +219,41 @@ TEST_F(MoveTest, KeptDirectoryStaysTheOneNamedWhenItsPathIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a search reads a directory, a rename that names paths in it is
+// read as any other: a backslash in a name is a separator, a name under a
+// subdirectory keeps to it, and a directory or a file whose name extends
+// the one being read is no entry of it.
+TEST_F(MoveTest, RenamesBesideTheDirectoryBeingReadKeepToTheirOwn) {
+  for (const char* directory : {"d", "d/sub", "dd"}) {
+    ASSERT_EQ(mkdir((dir_ / directory).c_str(), 0700), 0);
+  }
+  for (const char* file : {"d/A", "d/B", "d/C", "d/sub/D", "dd/E", "dXY",
+                           "d/Y"}) {
+    dir_.WriteFile(file, file);
+  }
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA((dir_ / "d/*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(Move("d/A", "d/a"));
+  EXPECT_TRUE(Move("d/B", "d/sub\\b"));
+  EXPECT_TRUE(Move("d\\C", "d\\c"));
+  EXPECT_TRUE(Move("d/sub/D", "d/sub/d"));
+  EXPECT_TRUE(Move("dd/E", "dd/e"));
+  EXPECT_TRUE(Move("dXY", "dxy"));
+  EXPECT_TRUE(platform::FindClose(search));
+
+  for (const auto& [now, was] :
+       {std::pair{"d/a", "d/A"}, {"d/sub/b", "d/B"}, {"d/c", "d/C"},
+        {"d/sub/d", "d/sub/D"}, {"dd/e", "dd/E"}, {"dxy", "dXY"}}) {
+    EXPECT_EQ(dir_.ReadFile(now), was) << now;
+    EXPECT_FALSE(dir_.Exists(was)) << was;
+  }
+  EXPECT_FALSE(dir_.Exists("d/sub\\b"));
+  EXPECT_EQ(dir_.ReadFile("d/Y"), "d/Y");
+}
+
+}  // namespace

@@ -13,6 +13,12 @@
 
 namespace {
 
+// One pattern read for one name, as the stand-in's search reads it.
+bool MatchesWildcard(const char* pattern, const char* name) {
+  platform::WildcardPattern read;
+  return read.Read(pattern) && read.Matches(name);
+}
+
 struct MatchCase {
   const char* pattern;
   const char* name;
@@ -90,7 +96,7 @@ const MatchCase kCases[] = {
 
 TEST(WildcardTest, FollowsWin32Rules) {
   for (const MatchCase& c : kCases) {
-    EXPECT_EQ(platform::MatchesWildcard(c.pattern, c.name), c.matches)
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches)
         << c.pattern << " against " << c.name;
   }
 }
@@ -136,7 +142,7 @@ const LetterCase kLetterCases[] = {
 TEST(WildcardTest, LettersMatchTheirOtherCase) {
   for (const LetterCase& c : kLetterCases) {
     const ScopedCodePage code_page(c.lang);
-    EXPECT_EQ(platform::MatchesWildcard(c.pattern, c.name), c.matches)
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches)
         << c.lang << ": " << c.pattern << " against " << c.name;
     if (std::strchr(c.pattern, '*') == nullptr &&
         std::strchr(c.pattern, '?') == nullptr) {
@@ -217,7 +223,7 @@ TEST(WildcardTest, EveryShortPatternFollowsTheStatedRule) {
     for (const std::string& name : names) {
       if (name.empty()) continue;
       const bool dot_entry = name == "." || name == "..";
-      ASSERT_EQ(platform::MatchesWildcard(pattern.c_str(), name.c_str()),
+      ASSERT_EQ(MatchesWildcard(pattern.c_str(), name.c_str()),
                 std::regex_match(name, rule) || (dot_entry && empty_matches))
           << "\"" << pattern << "\" against \"" << name << "\"";
       ++checked;
@@ -262,7 +268,7 @@ TEST(WildcardTest, LongPatternsFollowTheStatedRule) {
       for (const std::string& name : {a + "a.b", a + ".b", a + "aaaaaa.b",
                                       a + "aa", a + "aaaaaa"}) {
         const bool by_rule = ByTheRule(pattern, name);
-        ASSERT_EQ(platform::MatchesWildcard(pattern.c_str(), name.c_str()),
+        ASSERT_EQ(MatchesWildcard(pattern.c_str(), name.c_str()),
                   by_rule)
             << "\"" << pattern << "\" against \"" << name << "\"";
         ++answers[by_rule ? 1 : 0];
@@ -279,7 +285,7 @@ TEST(WildcardTest, LongPatternsFollowTheStatedRule) {
       const std::string name = NameAlong(pattern, random);
       if (name.empty()) continue;
       const bool by_rule = ByTheRule(pattern, name);
-      ASSERT_EQ(platform::MatchesWildcard(pattern.c_str(), name.c_str()),
+      ASSERT_EQ(MatchesWildcard(pattern.c_str(), name.c_str()),
                 by_rule)
           << "\"" << pattern << "\" against \"" << name << "\"";
       ++answers[by_rule ? 1 : 0];
@@ -301,7 +307,7 @@ TEST(WildcardTest, SampleRowsAgreeWithTheStatedRule) {
 TEST(WildcardTest, ManyStarsAgainstALongName) {
   const std::string name(255, 'a');
   const std::string pattern = std::string(100, '*') + "b";
-  EXPECT_FALSE(platform::MatchesWildcard(pattern.c_str(), name.c_str()));
+  EXPECT_FALSE(MatchesWildcard(pattern.c_str(), name.c_str()));
 }
 
 // A double-byte character is one character to '?', and its trail byte is
@@ -309,11 +315,11 @@ TEST(WildcardTest, ManyStarsAgainstALongName) {
 TEST(WildcardTest, CodePage932CharactersAreWhole) {
   const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
-  EXPECT_TRUE(platform::MatchesWildcard("?.TXT", "\x83\x41.txt"));
-  EXPECT_FALSE(platform::MatchesWildcard("?A", "\x83\x41"));
-  EXPECT_FALSE(platform::MatchesWildcard("?A.TXT", "\x83\x41.txt"));
-  EXPECT_FALSE(platform::MatchesWildcard("\x83\x61", "\x83\x41"));
-  EXPECT_TRUE(platform::MatchesWildcard("\x95\x5C*", "\x95\x5C.txt"));
+  EXPECT_TRUE(MatchesWildcard("?.TXT", "\x83\x41.txt"));
+  EXPECT_FALSE(MatchesWildcard("?A", "\x83\x41"));
+  EXPECT_FALSE(MatchesWildcard("?A.TXT", "\x83\x41.txt"));
+  EXPECT_FALSE(MatchesWildcard("\x83\x61", "\x83\x41"));
+  EXPECT_TRUE(MatchesWildcard("\x95\x5C*", "\x95\x5C.txt"));
 }
 
 // A '*' that moves on does so by whole characters: it never stops on a
@@ -321,11 +327,11 @@ TEST(WildcardTest, CodePage932CharactersAreWhole) {
 TEST(WildcardTest, CodePage932StarMovesOnByCharacters) {
   const ScopedCodePage shift_jis("ja_JP.SJIS");
   ASSERT_EQ(platform::GetACP(), 932u);
-  EXPECT_FALSE(platform::MatchesWildcard("*A", "\x83\x41"));
-  EXPECT_FALSE(platform::MatchesWildcard("*a", "\x83\x41"));
-  EXPECT_TRUE(platform::MatchesWildcard("*A", "\x83\x41" "a"));
-  EXPECT_FALSE(platform::MatchesWildcard("*\\*", "\x95\x5C"));
-  EXPECT_FALSE(platform::MatchesWildcard("*\x5C", "\x95\x5C"));
+  EXPECT_FALSE(MatchesWildcard("*A", "\x83\x41"));
+  EXPECT_FALSE(MatchesWildcard("*a", "\x83\x41"));
+  EXPECT_TRUE(MatchesWildcard("*A", "\x83\x41" "a"));
+  EXPECT_FALSE(MatchesWildcard("*\\*", "\x95\x5C"));
+  EXPECT_FALSE(MatchesWildcard("*\x5C", "\x95\x5C"));
 }
 
 // The ends of each lead-byte range of code page 932: a lead byte takes the
@@ -335,12 +341,12 @@ TEST(WildcardTest, CodePage932EndsOfTheLeadByteRanges) {
   ASSERT_EQ(platform::GetACP(), 932u);
   for (const unsigned char lead : {0x81, 0x9F, 0xE0, 0xFC}) {
     const char pair[] = {static_cast<char>(lead), 0x40, 0};
-    EXPECT_TRUE(platform::MatchesWildcard("?", pair)) << int{lead};
+    EXPECT_TRUE(MatchesWildcard("?", pair)) << int{lead};
   }
   for (const unsigned char single : {0x80, 0xA0, 0xDF, 0xFD}) {
     const char pair[] = {static_cast<char>(single), 0x40, 0};
-    EXPECT_TRUE(platform::MatchesWildcard("??", pair)) << int{single};
-    EXPECT_FALSE(platform::MatchesWildcard("?", pair)) << int{single};
+    EXPECT_TRUE(MatchesWildcard("??", pair)) << int{single};
+    EXPECT_FALSE(MatchesWildcard("?", pair)) << int{single};
   }
 }
 

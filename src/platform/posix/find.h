@@ -38,6 +38,13 @@ HeldDirectory DirectoryBeingRead(const PathParts& parts);
 // the file system tells; false where no search is open.
 bool DirectoryBeingReadIsExfat();
 
+// The directory that the open scan reads, where `path` names an entry of it:
+// that directory's text, a slash, then a name that holds no separator,
+// within MAX_PATH bytes. `parts` is then what SplitAtLastSlash makes of the
+// path's POSIX form, and the rest of the path is not read again: each
+// rename of the scan names two such entries. {-1, null} otherwise.
+HeldDirectory EntryOfDirectoryBeingRead(const char* path, PathParts& parts);
+
 }  // namespace platform
 
 #endif  // KESTRIN_PLATFORM_POSIX_FIND_H_

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/same_file.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -46,10 +47,6 @@ long KeptLength(const char* begin, std::size_t length, bool last) {
   }
   if (!last && only_dots) return -1;
   return static_cast<long>(kept);
-}
-
-bool SameEntry(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 class AbsolutePath {
@@ -150,7 +147,7 @@ class AbsolutePath {
     const std::size_t end = length_ + (length_ > 1 ? 1 : 0);
     typed[kept != 0 ? end + kept : length_] = '\0';
     struct stat as_cut;
-    return lstat(typed, &as_cut) != 0 || !SameEntry(as_typed, as_cut);
+    return lstat(typed, &as_cut) != 0 || !SameFile(as_typed, as_cut);
   }
 
   // The path built so far and the `length` bytes at `begin`, in `joined`.

@@ -13,10 +13,9 @@ using letter_fold_tables::kPageCount;
 using letter_fold_tables::kPages;
 using letter_fold_tables::kUpperRangeCount;
 using letter_fold_tables::kUpperRanges;
-using letter_fold_tables::PageLetter;
+using letter_fold_tables::PageLetterRun;
 using letter_fold_tables::UpperRange;
 
-constexpr UINT kCodePageUtf8 = 65001;
 // Keys of characters that match only themselves lie above every character
 // of Unicode, one for each code of the page.
 constexpr std::uint32_t kOwnKeys = 0x110000;
@@ -34,8 +33,7 @@ std::uint32_t UpperOf(const UpperRange* ranges, std::size_t count,
       ranges, end, c,
       [](const UpperRange& r, std::uint32_t value) { return r.last < value; });
   if (range == end || !InRange(*range, c)) return c;
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) +
-                                    range->delta);
+  return static_cast<std::uint16_t>(c + range->delta);
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ unsigned CodeOf(const char* at, int bytes) {
 LetterFold LetterFold::OfActiveCodePage() {
   LetterFold fold{};
   const UINT active = GetACP();
-  fold.utf8_ = active == kCodePageUtf8;
+  fold.utf8_ = active == text::kUtf8;
   const auto* end = kPages + kPageCount;
   const auto* page = std::find_if(kPages, end, [active](const auto& p) {
     return p.code_page == active;
@@ -115,9 +113,7 @@ std::uint32_t LetterFold::Key(const char* at, int bytes) const {
     return c <= kLastOfThePlane ? UpperOf(c) : c;  // the table maps units
   }
   const unsigned code = CodeOf(at, bytes);
-  if (const PageLetter* letter = LetterOf(code)) {
-    return UpperOf(letter->character);
-  }
+  if (const std::uint32_t letter = LetterOf(code)) return UpperOf(letter);
   return kOwnKeys + code;
 }
 
@@ -128,9 +124,11 @@ void LetterFold::SingleByteKeys(std::uint32_t (&keys)[256]) const {
   }
   if (page_ == nullptr) return;
   // The page's letters are sorted by code: those of one byte come first.
-  for (std::size_t i = 0; i < page_->count && page_->letters[i].code < 256;
-       ++i) {
-    keys[page_->letters[i].code] = UpperOf(page_->letters[i].character);
+  for (std::size_t i = 0; i < page_->count && page_->runs[i].code < 256; ++i) {
+    const PageLetterRun& run = page_->runs[i];
+    for (unsigned k = 0; k < run.count && run.code + k < 256; ++k) {
+      keys[run.code + k] = UpperOf(run.character + k);
+    }
   }
 }
 
@@ -145,13 +143,16 @@ bool LetterFold::SameName(const char* a, const char* b) const {
   return *a == *b;
 }
 
-const PageLetter* LetterFold::LetterOf(unsigned code) const {
-  if (page_ == nullptr) return nullptr;
-  const PageLetter* end = page_->letters + page_->count;
-  const PageLetter* letter = std::lower_bound(
-      page_->letters, end, code,
-      [](const PageLetter& l, unsigned value) { return l.code < value; });
-  return letter != end && letter->code == code ? letter : nullptr;
+std::uint32_t LetterFold::LetterOf(unsigned code) const {
+  if (page_ == nullptr) return 0;
+  const PageLetterRun* end = page_->runs + page_->count;
+  // The first run that begins after `code`; the one before it may hold it.
+  const PageLetterRun* after = std::upper_bound(
+      page_->runs, end, code,
+      [](unsigned value, const PageLetterRun& run) { return value < run.code; });
+  if (after == page_->runs) return 0;
+  const PageLetterRun& run = after[-1];
+  return code - run.code < run.count ? run.character + (code - run.code) : 0;
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b) {

@@ -50,9 +50,9 @@ class LetterFold {
 
  private:
   static int Utf8SequenceBytes(const char* at);
-  // The page's entry for a character beyond ASCII, or null.
-  [[nodiscard]] const letter_fold_tables::PageLetter* LetterOf(
-      unsigned code) const;
+  // The character of Unicode that a letter of the page beyond ASCII is;
+  // 0 for any other code.
+  [[nodiscard]] std::uint32_t LetterOf(unsigned code) const;
   [[nodiscard]] std::uint32_t UpperOf(std::uint32_t c) const;
 
   // No initializers, so that a holder in static storage needs no

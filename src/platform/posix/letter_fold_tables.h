@@ -10,28 +10,31 @@
 namespace platform::letter_fold_tables {
 
 // The letters first, first + stride, ... up to last have their upper case
-// at `delta` from them. Sorted, none overlapping another.
+// at `delta` from them, modulo 2^16: every letter and its upper case are
+// units of the Basic Multilingual Plane. Sorted, none overlapping another.
 struct UpperRange {
-  std::uint32_t first;
-  std::uint32_t last;
-  std::int32_t delta;
-  std::uint32_t stride;
+  std::uint16_t first;
+  std::uint16_t last;
+  std::uint16_t delta;
+  std::uint16_t stride;
 };
 extern const UpperRange kUpperRanges[];
 extern const std::size_t kUpperRangeCount;
 
-// A character of a code page beyond ASCII (one byte, or lead byte and trail
-// byte as one number) and the character of Unicode that it is.
-struct PageLetter {
+// Characters of a code page beyond ASCII (one byte, or lead byte and trail
+// byte as one number): the `count` codes from `code` on are the characters
+// of Unicode from `character` on, in turn.
+struct PageLetterRun {
   std::uint16_t code;
   std::uint16_t character;
+  std::uint16_t count;
 };
 
 // The characters of one code page that share their upper case with another
-// character of the page, sorted by code.
+// character of the page, in runs sorted by code, none overlapping another.
 struct PageLetters {
   unsigned code_page;
-  const PageLetter* letters;
+  const PageLetterRun* runs;
   std::size_t count;
 };
 extern const PageLetters kPages[];

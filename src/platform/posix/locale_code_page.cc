@@ -12,7 +12,6 @@ namespace platform {
 namespace {
 
 constexpr UINT kCodePageWestern = 1252;
-constexpr UINT kCodePageUtf8 = 65001;
 
 struct CharacterSet {
   const char* name;  // upper case, without '-' and '_'
@@ -23,7 +22,7 @@ constexpr CharacterSet kCharacterSets[] = {
     {"SHIFTJIS", 932}, {"SJIS", 932},     {"CP932", 932},   {"GBK", 936},
     {"GB2312", 936},   {"GB18030", 936},  {"CP936", 936},   {"CP949", 949},
     {"UHC", 949},      {"BIG5", 950},     {"BIG5HKSCS", 950},
-    {"CP950", 950},    {"JOHAB", 1361},   {"UTF8", kCodePageUtf8},
+    {"CP950", 950},    {"JOHAB", 1361},   {"UTF8", text::kUtf8},
 };
 
 // "ja_JP.Shift_JIS@euro" gives "SHIFTJIS".

@@ -14,6 +14,7 @@
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/old_name_removal.h"
+#include "platform/posix/same_file.h"
 
 namespace platform {
 namespace {
@@ -194,30 +195,43 @@ DWORD RenameWithoutReplacing(DirectoryFacts* facts, int from_fd,
   return RenameByLinking(facts, error == EINVAL, from_fd, from, to_fd, to);
 }
 
-}  // namespace
-
-BOOL MoveFileA(const char* existing_path, const char* new_path) {
+// A rename by the two paths as they are given.
+DWORD RenameByPaths(const char* existing_path, const char* new_path) {
   char from_buffer[MAX_PATH];
   char to_buffer[MAX_PATH];
   const char* from = PosixPathOf(existing_path, from_buffer);
   const char* to = PosixPathOf(new_path, to_buffer);
-  if (from == nullptr || to == nullptr) {
-    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
-    return 0;
-  }
+  if (from == nullptr || to == nullptr) return ERROR_FILENAME_EXCED_RANGE;
   const PathParts old_split = SplitAtLastSlash(from);
   const PathParts new_split = SplitAtLastSlash(to);
-  DWORD error = 0;
-  if (SameDirectory(old_split, new_split)) {
-    const HeldDirectory directory = HeldFor(old_split);
-    error = directory.fd < 0
-                ? CodeOfErrno(errno)
-                : RenameWithoutReplacing(directory.facts, directory.fd,
-                                         old_split.name, directory.fd,
-                                         new_split.name);
-  } else {
-    error = RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
+  if (!SameDirectory(old_split, new_split)) {
+    return RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }
+  const HeldDirectory directory = HeldFor(old_split);
+  return directory.fd < 0
+             ? CodeOfErrno(errno)
+             : RenameWithoutReplacing(directory.facts, directory.fd,
+                                      old_split.name, directory.fd,
+                                      new_split.name);
+}
+
+}  // namespace
+
+// The scan's renames name two entries of the directory it reads; their
+// paths are split where its text ends, and read no further.
+BOOL MoveFileA(const char* existing_path, const char* new_path) {
+  PathParts old_parts;
+  PathParts new_parts;
+  const HeldDirectory being_read =
+      EntryOfDirectoryBeingRead(existing_path, old_parts);
+  const DWORD error =
+      being_read.fd >= 0 &&
+              EntryOfDirectoryBeingRead(new_path, new_parts).fd ==
+                  being_read.fd
+          ? RenameWithoutReplacing(being_read.facts, being_read.fd,
+                                   old_parts.name, being_read.fd,
+                                   new_parts.name)
+          : RenameByPaths(existing_path, new_path);
   if (error == 0) return 1;
   SetLastErrorCode(error);
   return 0;

@@ -42,12 +42,9 @@ struct DirectoryName {
 
 // `path` with every separator, backslash or slash, written as a slash: by
 // its text alone, with no file call. Fails when the result would not fit in
-// MAX_PATH bytes.
-//
-// What the directory part names is resolved apart, once for a directory
-// (ResolveDirectory): when a search of it begins, and every later call for
-// one of its entries goes through that search's descriptor, so that what
-// appears on the disk meanwhile changes nothing of where the run works.
+// MAX_PATH bytes. What the directory part names is resolved apart, once
+// (ResolveDirectory), so that what appears on the disk later changes
+// nothing of where the run works.
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
 
 // The directory of `parts` as Windows reads the directory of a file call:

@@ -15,6 +15,7 @@
 
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/same_file.h"
 
 namespace platform {
 namespace {
@@ -148,10 +149,6 @@ DWORD CheckAndRemove(int from_fd, const char* from, const char* aside,
 }
 
 }  // namespace
-
-bool SameFile(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
 
 DWORD RemoveOldName(int from_fd, const char* from, int to_fd,
                     const char* to) {

@@ -3,13 +3,9 @@
 #ifndef KESTRIN_PLATFORM_POSIX_OLD_NAME_REMOVAL_H_
 #define KESTRIN_PLATFORM_POSIX_OLD_NAME_REMOVAL_H_
 
-#include <sys/stat.h>
-
 #include "platform/platform.h"
 
 namespace platform {
-
-bool SameFile(const struct stat& one, const struct stat& other);
 
 // `to` has just been linked to the file that `from` named. Removes `from`
 // where it is still a name of the file that `to` names, and returns 0 when

@@ -16,4 +16,6 @@ BOOL IsSameFileName(const char* name, const char* other) {
   return SameNameIgnoringCase(name, other) ? 1 : 0;
 }
 
+BOOL SearchNamesEntriesAsHeld() { return 1; }
+
 }  // namespace platform

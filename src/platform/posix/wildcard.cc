@@ -262,9 +262,4 @@ bool WildcardPattern::Matches(const char* name) const {
   }
 }
 
-bool MatchesWildcard(const char* pattern, const char* name) {
-  WildcardPattern read;
-  return read.Read(pattern) && read.Matches(name);
-}
-
 }  // namespace platform

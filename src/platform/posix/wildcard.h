@@ -28,12 +28,12 @@ namespace platform {
 //    as "?", "?." and "*." do.
 // A pattern without '*' or '?' is a name: it matches the names that are the
 // same but for the case of their letters, blanks and dots included.
-bool MatchesWildcard(const char* pattern, const char* name);
-
-// A pattern read once, then matched against each name of a directory. The
-// matcher is an automaton whose states, one for each piece of the pattern
-// and one at its end, are the bits of a few machine words: each character
-// of a name costs a few word operations, whatever the pattern holds.
+//
+// A pattern is read once, then matched against each name of a directory.
+// The matcher is an automaton whose states, one for each piece of the
+// pattern and one at its end, are the bits of a few machine words: each
+// character of a name costs a few word operations, whatever the pattern
+// holds.
 // cppcheck-suppress noConstructor
 class WildcardPattern {
  public:

@@ -28,4 +28,8 @@ BOOL IsSameFileName(const char* name, const char* other) {
              : 0;
 }
 
+// Wine answers in the case asked where the file system ignores case, and
+// nothing tells Wine from Windows here.
+BOOL SearchNamesEntriesAsHeld() { return 0; }
+
 }  // namespace platform

@@ -16,6 +16,10 @@ namespace {
 // the process has ended.
 CRITICAL_SECTION g_between_names;
 
+// Holds nest, as the seam allows: only the outermost hold takes the
+// critical section, and only its release lets an event through.
+int g_holds = 0;
+
 // Set by the handler before it waits. A critical section is not fair: the
 // run, let go, could take it again for its next file before the handler's
 // thread wakes. So the run takes no next step once an event has come.
@@ -50,10 +54,6 @@ namespace win32 {
 }
 
 }  // namespace win32
-
-// Holds nest, as the seam allows: only the outermost hold takes the
-// critical section, and only its release lets an event through.
-int g_holds = 0;
 
 void HoldTerminationRequests() {
   if (g_holds++ > 0) return;

@@ -20,14 +20,9 @@ constexpr std::size_t kUnixPathSize = 4 * kWidePathSize + 16;
 using UnixPath = wchar_t[kUnixPathSize];
 
 // Under Wine, the entry at the full path `path` named by its exact Unix
-// path: the Unix path of its directory, found once for each directory,
-// and its name. Wine looks such a path up by the name alone, as the Unix
-// file system holds it, where it reads a whole directory for a Win32 name
-// that no entry bears exactly, to find one that bears it in another case.
-// And it turns the name into Unix bytes as it reads Unix names, so that
-// the path names the entry exactly where the entry's Unix name is what
-// Wine lists. False on Windows, and where the directory's Unix path is no
-// UTF-8 or too long.
+// path (its directory's, found once for each directory, and its name),
+// which Wine looks up by the name alone, never by ignoring case. False on
+// Windows, and where the directory's Unix path is no UTF-8 or too long.
 bool ExactUnixPath(const wchar_t* path, UnixPath& exact);
 
 // Whether the program runs under Wine, which has Unix names.

@@ -1,0 +1,18 @@
+// Whether an open file is the entry that its path names, as the file
+// system resolves both through links and short names.
+//
+// This header goes after <windows.h>.
+#ifndef KESTRIN_PLATFORM_WIN32_ENTRY_IDENTITY_H_
+#define KESTRIN_PLATFORM_WIN32_ENTRY_IDENTITY_H_
+
+namespace platform::win32 {
+
+// Whether `file`, opened at `path` as a rename opens it, is the entry
+// itself: it resolves to its own name under the directory's final path. A
+// link that the open followed (Wine's way) resolves to the file it leads
+// to, which the rename would move, and is refused.
+bool OpensAsItself(::HANDLE file, const wchar_t* path);
+
+}  // namespace platform::win32
+
+#endif  // KESTRIN_PLATFORM_WIN32_ENTRY_IDENTITY_H_
