@@ -254,10 +254,12 @@ def run_once(program, example, base):
             preexec_fn=setup_of(example))
         ended = signal_number is not None and status == -signal_number
         if ended:
-            # It waited while a file was between two names, and said
-            # nothing; a run without the fault then finishes the work, and
-            # the two are checked as one.
+            # It waited while a file was between two names; a run without
+            # the fault then finishes the work, and the two are checked as
+            # one. What it wrote before the signal came is checked against
+            # the tree that it left.
             left = (out, err)
+            ended_after = checks.snapshot(paths)[0]
             status, out, err = program.kestrin.run(
                 [example.argument], cwd=paths["C"],
                 env=program.environment(replace(example, fault=()),
@@ -288,8 +290,10 @@ def run_once(program, example, base):
         error = None
         try:
             if ended:
-                checks.expect(left == (b"", b""), "a run ended by",
-                              example.fault[0], "wrote", left)
+                checks.expect(left[0] == b"", "a run ended by",
+                              example.fault[0], "wrote on standard output:",
+                              left[0])
+                checks.check_ended_run(run, left[1], ended_after)
             outcome = checks.check_run(run)
         except checks.Broken as broken:
             error, outcome = broken, None
