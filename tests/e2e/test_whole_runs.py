@@ -122,6 +122,22 @@ def test_file_systems_of_the_examples(file_systems):
                        f"directory instead: {reason}")
 
 
+@pytest.mark.parametrize("written, name, other", [
+    # Johab reads 0x95 0x87 in two ways; the lone 0xA8 before a digit and
+    # the lone 0x83 at the end are shown as octal all the same.
+    (b"\x81m\xe8\xa1\\2500\x95\x87\\203", b"\x81m\xe8\xa1\xa80\x95\x87\x83",
+     b"\x81m\xe8\xa1\xa80\x95\x87\x84"),
+    (b"\xc3Yx\xc91\\201", b"\xc3Yx\xc91\x81", b"\xc3Yx\xc91\x82"),
+    (b"a\\n\x95\x87", b"a\n\x95\x87", b"a\r\x95\x87"),
+])
+def test_a_line_reads_back_to_its_one_name(written, name, other):
+    """Where the page reads a name in two ways, an escape still stands for
+    its own byte alone."""
+    names = checks.Names(None, 1361)
+    assert names.names(written, name)
+    assert not names.names(written, other)
+
+
 class AnyCaseOf:
     """The new names of a name that the page reads in more than one way:
     any that differs from it only in the case of A to Z."""
