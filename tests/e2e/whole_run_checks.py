@@ -185,12 +185,7 @@ def check_run(run):
     for rel in after_all:
         expect(rel in before_all or inside(rel), "made outside:", rel)
 
-    outcome = {}
-    for floor in FLOORS:
-        where = states(before_floors[floor], after_floors[floor])
-        for name, now in where.items():
-            outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
-                                      False, now, set()]
+    outcome = _outcome(run, before_floors, after_floors)
     if changed_floor:
         before_d, after_d = before_floors[changed_floor], after_floors[changed_floor]
         borne = {n for names in states(before_d, after_d).values() for n in names}
@@ -293,6 +288,17 @@ def _kind(example, floor, name):
     return "dir"
 
 
+def _outcome(run, before_floors, after_floors):
+    """(floor, name): [state, lined, names now, forms of its lines]."""
+    outcome = {}
+    for floor in FLOORS:
+        where = states(before_floors[floor], after_floors[floor])
+        for name, now in where.items():
+            outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
+                                      False, now, set()]
+    return outcome
+
+
 def _shown_lines(run, err):
     """The lines of `err`, each free of controls and of lone lead bytes."""
     ex = run.example
@@ -347,13 +353,7 @@ def check_ended_run(run, err, ended_after):
     a file that it could not rename or of one that it found between two
     names: each line it wrote is true of the tree that it left."""
     lines = _shown_lines(run, err)
-    before_floors = run.before[0]
-    outcome = {}
-    for floor in FLOORS:
-        where = states(before_floors[floor], ended_after[floor])
-        for name, now in where.items():
-            outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
-                                      False, now, set()]
+    outcome = _outcome(run, run.before[0], ended_after)
     search = run.search
     floor = search.floor if search and search.kind in (
         "pattern", "exact") else None
