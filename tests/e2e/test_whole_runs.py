@@ -122,6 +122,22 @@ def test_file_systems_of_the_examples(file_systems):
                        f"directory instead: {reason}")
 
 
+@pytest.mark.parametrize("written, name, other", [
+    # Johab reads 0x95 0x87 in two ways; the lone 0xA8 before a digit and
+    # the lone 0x83 at the end are shown as octal all the same.
+    (b"\x81m\xe8\xa1\\2500\x95\x87\\203", b"\x81m\xe8\xa1\xa80\x95\x87\x83",
+     b"\x81m\xe8\xa1\xa80\x95\x87\x84"),
+    (b"\xc3Yx\xc91\\201", b"\xc3Yx\xc91\x81", b"\xc3Yx\xc91\x82"),
+    (b"a\\n\x95\x87", b"a\n\x95\x87", b"a\r\x95\x87"),
+])
+def test_a_line_reads_back_to_its_one_name(written, name, other):
+    """Where the page reads a name in two ways, an escape still stands for
+    its own byte alone."""
+    names = checks.Names(None, 1361)
+    assert names.names(written, name)
+    assert not names.names(written, other)
+
+
 class AnyCaseOf:
     """The new names of a name that the page reads in more than one way:
     any that differs from it only in the case of A to Z."""
@@ -254,10 +270,12 @@ def run_once(program, example, base):
             preexec_fn=setup_of(example))
         ended = signal_number is not None and status == -signal_number
         if ended:
-            # It waited while a file was between two names, and said
-            # nothing; a run without the fault then finishes the work, and
-            # the two are checked as one.
+            # It waited while a file was between two names; a run without
+            # the fault then finishes the work, and the two are checked as
+            # one. What it wrote before the signal came is checked against
+            # the tree that it left.
             left = (out, err)
+            ended_after = checks.snapshot(paths)[0]
             status, out, err = program.kestrin.run(
                 [example.argument], cwd=paths["C"],
                 env=program.environment(replace(example, fault=()),
@@ -288,8 +306,10 @@ def run_once(program, example, base):
         error = None
         try:
             if ended:
-                checks.expect(left == (b"", b""), "a run ended by",
-                              example.fault[0], "wrote", left)
+                checks.expect(left[0] == b"", "a run ended by",
+                              example.fault[0], "wrote on standard output:",
+                              left[0])
+                checks.check_ended_run(run, left[1], ended_after)
             outcome = checks.check_run(run)
         except checks.Broken as broken:
             error, outcome = broken, None

@@ -71,6 +71,10 @@ def controls(line, utf8, c1_bytes=False):
     return bad
 
 
+_LETTER_OF = {code: bytes([letter])
+              for letter, code in zip(b"abtnvfr", range(7, 14))}
+
+
 class Names:
     """How a line may write an entry's name: as it is; natively with its
     control bytes escaped; under Wine in the ANSI code page, `?` for a
@@ -97,14 +101,20 @@ class Names:
             return read == name
         if written == name:
             return True
-        if not controls(name, True) and b"\\" not in name:
+        # A name with no control, no backslash and no lead byte that might
+        # stand alone is shown as it is.
+        if (not controls(name, True) and b"\\" not in name and
+                not any(rules.is_lead(self.page, b) for b in name)):
             return False
         regex = b""
         for b in name:
             one = bytes([b])
             if b < 0x20 or b == 0x7F or b >= 0x80:
-                regex += (rb"(?:\\[0-7]{1,3}|\\[abtnvfre]|\\x[0-9a-fA-F]{2}|"
-                          rb"\?|\^.|" + re.escape(one) + rb")")
+                # The byte itself, or an escape that reads back to it alone.
+                shown = [re.escape(one), re.escape(b"\\%03o" % b)]
+                if b in _LETTER_OF:
+                    shown.append(re.escape(b"\\" + _LETTER_OF[b]))
+                regex += b"(?:" + b"|".join(shown) + b")"
             elif one == b"\\":
                 regex += rb"\\\\?"
             else:
@@ -140,15 +150,7 @@ def check_run(run):
     after_floors, after_all = run.after
     status = run.status
     expect(status in (0, 1, 255), "status", status)
-    lines = parse_lines(run.err, run.line_end)
-    utf8 = ex.locale.upper().replace("-", "").endswith("UTF8")
-    for _, _, line in lines:
-        expect(not controls(line, utf8 and not ex.wine,
-                            run.page == 1252 and not ex.wine),
-               "a control byte in a line:", line)
-        if not ex.wine:
-            expect(not rules.lone_lead_bytes(run.page, line),
-                   "a lead byte that begins no character in a line:", line)
+    lines = _shown_lines(run, run.err)
     expect(run.out == b"", "standard output:", run.out)
     # Another process's file, made at a new name, is never replaced.
     expect(not getattr(run, "racers_lost", []),
@@ -175,12 +177,7 @@ def check_run(run):
     for rel in after_all:
         expect(rel in before_all or inside(rel), "made outside:", rel)
 
-    outcome = {}
-    for floor in FLOORS:
-        where = states(before_floors[floor], after_floors[floor])
-        for name, now in where.items():
-            outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
-                                      False, now, set()]
+    outcome = _outcome(run, before_floors, after_floors)
     if changed_floor:
         before_d, after_d = before_floors[changed_floor], after_floors[changed_floor]
         borne = {n for names in states(before_d, after_d).values() for n in names}
@@ -194,34 +191,9 @@ def check_run(run):
             expect(kind in ("file", "link"), "a", kind, "renamed:", name, now)
 
     matched = run.matched
-    broken_off = False
-    for form, groups, line in lines:
-        floor, entry = _named(run, changed_floor if changed_floor or search
-                              else None, groups[0])
-        if entry is None and form == "unable" and (b"/" in groups[0] or
-                                                   b"\\" in groups[0]):
-            broken_off = True  # the line of a scan that broke off
-            run.broke_off_line = groups[0]
-            continue
-        expect(entry is not None, "a line names no entry:", line)
-        record = outcome[(floor, entry)]
-        record[1] = True
-        record[3].add(form)
-        state, now = record[0], record[2]
-        if form == "unable":
-            expect(state != "lowered", "a line for a file renamed:", line)
-        elif form == "moved":
-            expect(len(now) == 1 and run.names.names(groups[1], now[0])
-                   and state != "kept", "the line is not true:", line, now)
-        elif form == "both":
-            expect(len(now) == 2 and sorted(
-                any(run.names.names(g, n) for n in now) for g in groups[1:])
-                == [True, True], "the line is not true:", line, now)
-        else:
-            carried = rules.carried_name(entry)
-            expect(state == "kept" and (len(groups) == 1 or (
-                carried is not None and run.names.names(groups[1], carried))),
-                "the line is not true:", line)
+    broken_off = _check_lines(run, lines, outcome,
+                              changed_floor if changed_floor or search
+                              else None)
     for (floor, name), (state, lined, now, forms) in outcome.items():
         # Under both names, or under a temporary one: a line says where.
         if state == "both":
@@ -306,6 +278,78 @@ def _kind(example, floor, name):
         if made == name:
             return kind
     return "dir"
+
+
+def _outcome(run, before_floors, after_floors):
+    """(floor, name): [state, lined, names now, forms of its lines]."""
+    outcome = {}
+    for floor in FLOORS:
+        where = states(before_floors[floor], after_floors[floor])
+        for name, now in where.items():
+            outcome[(floor, name)] = [state_of(name, now, run.lower(name)),
+                                      False, now, set()]
+    return outcome
+
+
+def _shown_lines(run, err):
+    """The lines of `err`, each free of controls and of lone lead bytes."""
+    ex = run.example
+    lines = parse_lines(err, run.line_end)
+    utf8 = ex.locale.upper().replace("-", "").endswith("UTF8")
+    for _, _, line in lines:
+        expect(not controls(line, utf8 and not ex.wine,
+                            run.page == 1252 and not ex.wine),
+               "a control byte in a line:", line)
+        if not ex.wine:
+            expect(not rules.lone_lead_bytes(run.page, line),
+                   "a lead byte that begins no character in a line:", line)
+    return lines
+
+
+def _check_lines(run, lines, outcome, floor_hint):
+    """Each line names one entry and is true of where the entry is now;
+    `outcome` records which entries a line told of. Returns whether a line
+    tells of a scan that broke off."""
+    broken_off = False
+    for form, groups, line in lines:
+        floor, entry = _named(run, floor_hint, groups[0])
+        if entry is None and form == "unable" and (b"/" in groups[0] or
+                                                   b"\\" in groups[0]):
+            broken_off = True  # the line of a scan that broke off
+            run.broke_off_line = groups[0]
+            continue
+        expect(entry is not None, "a line names no entry:", line)
+        record = outcome[(floor, entry)]
+        record[1] = True
+        record[3].add(form)
+        state, now = record[0], record[2]
+        if form == "unable":
+            expect(state != "lowered", "a line for a file renamed:", line)
+        elif form == "moved":
+            expect(len(now) == 1 and run.names.names(groups[1], now[0])
+                   and state != "kept", "the line is not true:", line, now)
+        elif form == "both":
+            expect(len(now) == 2 and sorted(
+                any(run.names.names(g, n) for n in now) for g in groups[1:])
+                == [True, True], "the line is not true:", line, now)
+        else:
+            carried = rules.carried_name(entry)
+            expect(state == "kept" and (len(groups) == 1 or (
+                carried is not None and run.names.names(groups[1], carried))),
+                "the line is not true:", line)
+    return broken_off
+
+
+def check_ended_run(run, err, ended_after):
+    """A run that a signal ended may have told, before the signal came, of
+    a file that it could not rename or of one that it found between two
+    names: each line it wrote is true of the tree that it left."""
+    lines = _shown_lines(run, err)
+    outcome = _outcome(run, run.before[0], ended_after)
+    search = run.search
+    floor = search.floor if search and search.kind in (
+        "pattern", "exact") else None
+    _check_lines(run, lines, outcome, floor)
 
 
 def _named(run, floor, written):
