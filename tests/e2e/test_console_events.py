@@ -43,16 +43,23 @@ def check_ended_between_files(directory):
     assert any(name in found for name in names), "the run went to the end"
 
 
-def test_ctrl_c(kestrin, directory):
+def signalled_after_the_first_rename(kestrin, directory, number):
+    """The status, output and errors of a run `*` sent signal `number` once
+    its first file bears its new name."""
     process = subprocess.Popen(
         kestrin.command([b"*"]), cwd=directory, stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     wait_for_the_first_rename(directory, process)
-    process.send_signal(signal.SIGINT)
+    process.send_signal(number)
     out, err = process.communicate(timeout=120)
+    return process.returncode, out, err
+
+
+def test_ctrl_c(kestrin, directory):
     # Wine hands on the low byte of the Win32 status.
-    assert (process.returncode, out, err) == (
-        STATUS_CONTROL_C_EXIT & 0xFF, b"", b"")
+    assert signalled_after_the_first_rename(
+        kestrin, directory, signal.SIGINT) == (
+            STATUS_CONTROL_C_EXIT & 0xFF, b"", b"")
     check_ended_between_files(directory)
 
 
@@ -87,13 +94,8 @@ def check_each_file_under_one_name(directory):
 def test_sigquit_ends_the_run_with_status_zero(kestrin, directory):
     """Wine gives a Win32 program no event for SIGQUIT: the run ends at
     once, with status 0 (docs/win32.md says so, for scripts)."""
-    process = subprocess.Popen(
-        kestrin.command([b"*"]), cwd=directory, stdin=subprocess.DEVNULL,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    wait_for_the_first_rename(directory, process)
-    process.send_signal(signal.SIGQUIT)
-    out, err = process.communicate(timeout=120)
-    assert (process.returncode, out, err) == (0, b"", b"")
+    assert signalled_after_the_first_rename(
+        kestrin, directory, signal.SIGQUIT) == (0, b"", b"")
     check_each_file_under_one_name(directory)
     assert any(b"F%04d.TXT" % i in tree.snapshot(directory)
                for i in range(FILES)), "the run went to the end"
