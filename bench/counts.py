@@ -199,9 +199,11 @@ def main():
              f"long, or {fixture_path + LONGER_BY} in the longer one. A "
              f"further file: the difference between {LARGE:,} and "
              f"{SMALL:,} files, divided by {LARGE - SMALL:,} (80 % of the "
-             "files are renamed). Per byte of the path: the difference "
-             f"between the two paths at {SMALL:,} files, divided by "
-             f"{SMALL:,} and by {LONGER_BY}.", "",
+             "files are renamed). Per further file per byte of the path: "
+             "how much more a further file costs in the longer path, "
+             f"divided by {LONGER_BY}; once a run per byte: what the longer "
+             f"path adds to a run of {SMALL:,} files beyond that, divided by "
+             f"{LONGER_BY}.", "",
              "| | " + " | ".join(ours) + " | floor | " + " | ".join(
                  f"{name} beyond the floor" for name in ours) + " |",
              "|---|" + "---|" * (2 * len(ours) + 1)]
@@ -216,9 +218,17 @@ def main():
         lambda c: counts[c, "long", SMALL])
     row("instructions per further file", lambda c: (
         counts[c, "short", LARGE] - counts[c, "short", SMALL]) / (LARGE - SMALL))
-    row("instructions per file per byte of the directory's path", lambda c: (
-        counts[c, "long", SMALL] - counts[c, "short", SMALL]) /
-        (SMALL * LONGER_BY), 2)
+    def further(c, where):
+        return (counts[c, where, LARGE] - counts[c, where, SMALL]) / (
+            LARGE - SMALL)
+
+    def per_byte_a_file(c):
+        return (further(c, "long") - further(c, "short")) / LONGER_BY
+    row("instructions per further file per byte of the directory's path",
+        per_byte_a_file, 2)
+    row("instructions once a run per byte of the directory's path",
+        lambda c: (counts[c, "long", SMALL] - counts[c, "short", SMALL]) /
+        LONGER_BY - SMALL * per_byte_a_file(c), 1)
     lines += ["", f"Reads of the directory in a run of {READS_AT:,} files "
               "(`strace -f -c -e trace=getdents64`):", "",
               "| | " + " | ".join(commands) + " |",

@@ -19,7 +19,7 @@ using Files = std::map<std::string, std::string>;
 
 std::string At(const std::string& name) { return "D:\\work\\" + name; }
 std::string Move(const std::string& from, const std::string& to) {
-  return "MoveFileA " + At(from) + " " + At(to);
+  return "MoveEntryA " + At(from) + " " + At(to);
 }
 std::string LookUp(const std::string& name) {
   return "FindFirstFileA " + At(name);
@@ -49,7 +49,7 @@ struct PolicyCase {
   bool ignores_case;
   CaseOnlyRename case_only;
   Files files;                  // before the run; the scan lists each
-  std::set<int> failing_moves;  // by the count of MoveFileA calls
+  std::set<int> failing_moves;  // by the count of MoveEntryA calls
   Calls calls;                  // after the scan opens, but its own
   Files files_after;
   std::string errors;

@@ -134,6 +134,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   }
   if (!Deliver(record)) return INVALID_HANDLE_VALUE;
   g_fake.scan_open = true;
+  g_fake.scan_directory.assign(pattern, code_page::AfterLastSeparator(pattern));
   return SearchHandle();
 }
 
@@ -159,9 +160,11 @@ BOOL FindClose(HANDLE search) {
   return 1;
 }
 
-BOOL MoveFileA(const char* existing_path, const char* new_path) {
-  g_fake.calls.push_back(std::string("MoveFileA ") + existing_path + " " +
-                         new_path);
+namespace {
+
+BOOL Move(const std::string& call, const char* existing_path,
+          const char* new_path) {
+  g_fake.calls.push_back(call + " " + existing_path + " " + new_path);
   const int move = g_fake.moves++;
   if (g_fake.every_move_fails || g_fake.moves_failing.count(existing_path) ||
       g_fake.failing_moves.count(move)) {
@@ -174,6 +177,25 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   }
   g_fake.renamed_to.insert(new_path);
   return 1;
+}
+
+}  // namespace
+
+BOOL MoveFileA(const char* existing_path, const char* new_path) {
+  return Move("MoveFileA", existing_path, new_path);
+}
+
+// Recorded with the paths that the scan's directory makes of the names, as
+// a rename of the scan's entries; no other search has entries to rename.
+BOOL MoveEntryA(HANDLE search, const char* existing_name,
+                const char* new_name) {
+  if (search != SearchHandle() || !g_fake.scan_open) {
+    g_fake.calls.push_back("MoveEntryA bad handle");
+    return Fail(ERROR_INVALID_HANDLE);
+  }
+  const std::string existing_path = g_fake.scan_directory + existing_name;
+  const std::string new_path = g_fake.scan_directory + new_name;
+  return Move("MoveEntryA", existing_path.c_str(), new_path.c_str());
 }
 
 // Not a file call: it is not recorded.

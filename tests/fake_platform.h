@@ -29,7 +29,7 @@ struct FakePlatform {
   bool find_first_fails = false;
   int find_next_fails_at = -1;  // index of the entry it withholds
   platform::DWORD find_next_error = platform::ERROR_NO_MORE_FILES;
-  // MoveFileA fails with ERROR_ACCESS_DENIED: for these existing paths, for
+  // A rename fails with ERROR_ACCESS_DENIED: for these existing paths, for
   // the calls of these numbers (from 0, for a path that moves twice), or
   // for every call.
   std::set<std::string> moves_failing;
@@ -63,6 +63,7 @@ struct FakePlatform {
   std::vector<std::string> calls;
   std::size_t next_entry = 0;
   bool scan_open = false;
+  std::string scan_directory;  // the scan's pattern up to its name
   std::vector<std::string> looked_up;  // what a lookup with a `?` still holds
   bool lookup_breaks_off = false;      // and how it ends
   // Without a disk, a rename is made whenever it succeeds: a search made

@@ -50,7 +50,7 @@ TEST_F(LowercaseFilesTest, RenamesOnlyPlainFilesThatHoldCapitals) {
                    // form of the name, to learn whether the file system
                    // ignores case without a rename; here it finds nothing.
                    "FindFirstFileA D:\\work\\rEADME.TXT",
-                   "MoveFileA D:\\work\\README.TXT D:\\work\\readme.txt",
+                   "MoveEntryA D:\\work\\README.TXT D:\\work\\readme.txt",
                    // The first rename of a run is looked up: was it made?
                    "FindFirstFileA D:\\work\\readme.txt", "FindClose",
                    "FindNextFileA", "FindNextFileA", "FindNextFileA",
@@ -81,7 +81,7 @@ TEST_F(LowercaseFilesTest, AttributesDecideWhatIsPassedOver) {
     const Calls& calls = Fake().calls;
     const bool moved =
         std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
-          return call.rfind("MoveFileA", 0) == 0;
+          return call.rfind("MoveEntryA", 0) == 0;
         });
     EXPECT_EQ(moved, c.renamed);
   }
@@ -109,10 +109,10 @@ TEST_F(LowercaseFilesTest, NewNameLowersOnlyAToZ) {
     const Calls expected_moves =
         c.lowercase.empty()
             ? Calls{}
-            : Calls{"MoveFileA D:\\work\\" + c.name + " D:\\work\\" + c.lowercase};
+            : Calls{"MoveEntryA D:\\work\\" + c.name + " D:\\work\\" + c.lowercase};
     Calls moves;
     for (const std::string& call : Fake().calls) {
-      if (call.rfind("MoveFileA", 0) == 0) moves.push_back(call);
+      if (call.rfind("MoveEntryA", 0) == 0) moves.push_back(call);
     }
     EXPECT_EQ(moves, expected_moves);
   }
@@ -182,7 +182,7 @@ TEST_F(LowercaseFilesTest, ScanThatBreaksOffIsAFailure) {
     EXPECT_EQ(errors_, c.errors);
     EXPECT_EQ(Fake().calls,
               (Calls{"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*",
-                     "MoveFileA D:\\work\\A D:\\work\\a",
+                     "MoveEntryA D:\\work\\A D:\\work\\a",
                      "FindFirstFileA D:\\work\\a", "FindClose",
                      "FindNextFileA", "FindClose"}));
   }
@@ -201,7 +201,7 @@ TEST_F(LowercaseFilesTest, OnlyTheEntryNameChanges) {
   Fake().full_paths["X"] = "D:\\Some\\DIR\\X";
   Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "X"}};
   EXPECT_EQ(Run("X"), kEveryFileRenamed);
-  EXPECT_EQ(Fake().calls.at(2), "MoveFileA D:\\Some\\DIR\\X D:\\Some\\DIR\\x");
+  EXPECT_EQ(Fake().calls.at(2), "MoveEntryA D:\\Some\\DIR\\X D:\\Some\\DIR\\x");
 }
 
 // An old or new path that does not fit is reported, never cut short.
@@ -214,7 +214,7 @@ TEST_F(LowercaseFilesTest, PathsMustFitIn259Bytes) {
                     {FILE_ATTRIBUTE_ARCHIVE, too_long}};
   EXPECT_EQ(Run("*"), kSomeFileNotRenamed);
   EXPECT_EQ(errors_, NotRenamedLine(too_long));
-  EXPECT_EQ(Fake().calls.at(3), "MoveFileA " + directory + fits + " " +
+  EXPECT_EQ(Fake().calls.at(3), "MoveEntryA " + directory + fits + " " +
                                     directory + std::string(fits.size(), 'f'));
   // With the search of a third case form before the first, and the lookup
   // after it.
@@ -230,10 +230,10 @@ TEST_F(LowercaseFilesTest, NameWithoutAZeroEndIsPassedOver) {
   EXPECT_EQ(errors_, "");
   EXPECT_EQ(std::count_if(Fake().calls.begin(), Fake().calls.end(),
                           [](const std::string& call) {
-                            return call.rfind("MoveFileA", 0) == 0;
+                            return call.rfind("MoveEntryA", 0) == 0;
                           }),
             1);
-  EXPECT_EQ(Fake().calls.at(3), "MoveFileA D:\\work\\B D:\\work\\b");
+  EXPECT_EQ(Fake().calls.at(3), "MoveEntryA D:\\work\\B D:\\work\\b");
 }
 
 // Under a double-byte page a trail byte in A to Z belongs to its character;
@@ -289,7 +289,7 @@ TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
     bool looked_up = false;
     for (const std::string& name : names) {
       const std::string lower(1, static_cast<char>(name[0] + 32));
-      expected.push_back("MoveFileA D:\\work\\" + name + " D:\\work\\" + lower);
+      expected.push_back("MoveEntryA D:\\work\\" + name + " D:\\work\\" + lower);
       if (name == names[failing]) {
         expected.push_back("FindFirstFileA D:\\work\\" + name);
         expected.push_back("FindFirstFileA D:\\work\\" + lower);
@@ -363,7 +363,7 @@ TEST_F(NotRenamableTest, EntryIsReportedAndNeverUsedAsAPath) {
       EXPECT_EQ(call.find("OUT"), std::string::npos) << call;
     }
     // The scan goes on: the next file is renamed.
-    EXPECT_EQ(Fake().calls.at(3), "MoveFileA D:\\work\\B D:\\work\\b");
+    EXPECT_EQ(Fake().calls.at(3), "MoveEntryA D:\\work\\B D:\\work\\b");
   }
 }
 

@@ -81,7 +81,7 @@ TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
     if (c.on_disk) after[c.name] = "left";
     EXPECT_EQ(Fake().disk.files, after);
     for (const std::string& call : Fake().calls) {
-      EXPECT_EQ(call.find("MoveFileA D:\\work\\.kestrin"), std::string::npos);
+      EXPECT_EQ(call.find("MoveEntryA D:\\work\\.kestrin"), std::string::npos);
     }
   }
 }

@@ -38,6 +38,7 @@ constexpr DWORD FILE_ATTRIBUTE_NOT_RENAMABLE = 0x80000000;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
@@ -99,6 +100,13 @@ BOOL FindClose(HANDLE search);
 // that Wine read lossily, which only the file's Unix name tells.
 BOOL MoveFileA(const char* existing_path, const char* new_path);
 
+// MoveFileA of two entries of the directory that `search` reads, each named
+// by its name alone: the directory is the one the search opened, never
+// looked up again, and no byte of its path is read. A name that is empty,
+// `.` or `..`, holds a separator, or makes with the directory a path of
+// MAX_PATH bytes or more is refused.
+BOOL MoveEntryA(HANDLE search, const char* existing_name,
+                const char* new_name);
 // Whether the file system takes the two names for one: a rename onto the
 // one finds an entry of the other. Windows and Wine compare names without
 // regard to case over all of Unicode, as the volume's table of capitals

@@ -68,9 +68,9 @@ CaseChangeResult DecideFromChangeReportedFailed(CaseChangeRun& run,
   Listing variants;
   if (!IsTakenError(error) || !ListCaseVariants(names, variants) ||
       !variants.read_to_end) {
-    return ResultOfDirectChange(StepAfterFailure(
-        error, names.old_path, names.name, names.new_path,
-        names.lowercase_name));
+    return ResultOfDirectChange(
+        StepAfterFailure(error, {names.old_path, names.name},
+                         {names.new_path, names.lowercase_name}));
   }
   if (BearsTheNewNameAlready(variants)) return CaseChangeResult::kChanged;
   if (!OnlyItselfBearsTheName(variants)) return CaseChangeResult::kNotChanged;
@@ -90,7 +90,8 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
         run.way = CaseChangeWay::kThroughTemporaryName;
         return StepThroughTemporaryName(run, names, temporary_path);
       }
-      if (platform::MoveFileA(names.old_path, names.new_path)) {
+      if (platform::MoveEntryA(names.search, names.name,
+                               names.lowercase_name)) {
         return DecideFromChangeReportedMade(run, names, temporary_path);
       }
       return DecideFromChangeReportedFailed(run, names, temporary_path);
@@ -100,6 +101,6 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
     case CaseChangeWay::kDirect:
       break;
   }
-  return ResultOfDirectChange(
-      Rename(names.old_path, names.name, names.new_path, names.lowercase_name));
+  return ResultOfDirectChange(Rename(names.search, {names.old_path, names.name},
+                                     {names.new_path, names.lowercase_name}));
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "platform/platform.h"
 #include "rename/entry_paths.h"
 
 enum class CaseChangeWay {
@@ -32,8 +33,10 @@ struct CaseChangeRun {
 };
 
 // One entry's names, and the two paths that the directory prefix makes of
-// them.
+// them. The renames name the entry within the scan that listed it, by its
+// names; the lookups, by its paths.
 struct CaseChangeNames {
+  platform::HANDLE search;
   DirectoryPrefix prefix;
   const char* name;
   const char* lowercase_name;

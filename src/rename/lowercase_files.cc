@@ -52,18 +52,17 @@ bool PassOverTemporaryName(const DirectoryPrefix& prefix,
   // fit) is not this run's, and the user is told of it too.
   const char* name = record.cFileName;
   PathText path;
-  const bool looked_up =
-      (record.dwFileAttributes & kNotRenamable) == 0 &&
-      code_page::AfterLastSeparator(name) == name &&
-      BuildEntryPath(prefix, name, length, path);
+  const bool looked_up = (record.dwFileAttributes & kNotRenamable) == 0 &&
+                         code_page::AfterLastSeparator(name) == name &&
+                         BuildEntryPath(prefix, name, length, path);
   if (looked_up && !EntryBearsName(path, name)) return true;
   ReportBetweenNames(name, carried);
   return false;
 }
 
 // Returns false when the entry needed a new name and did not get it.
-bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
-                    EntryPaths& paths,
+bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
+                    const DirectoryPrefix& prefix, EntryPaths& paths,
                     const platform::WIN32_FIND_DATAA& record) {
   const char* entry_name = record.cFileName;
   const std::size_t length =
@@ -101,8 +100,9 @@ bool LowercaseEntry(CaseChangeRun& run, const DirectoryPrefix& prefix,
     return false;
   }
   std::memcpy(paths.old_path + prefix.length, entry_name, length + 1);
-  const CaseChangeNames names{prefix, entry_name,     lowercase_name,
-                              length, paths.old_path, paths.new_path};
+  const CaseChangeNames names{search,         prefix, entry_name,
+                              lowercase_name, length, paths.old_path,
+                              paths.new_path};
   PathText temporary_path;
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
@@ -154,7 +154,9 @@ int LowercaseFiles(const char* file_spec) {
   EntryPaths paths(prefix);
   bool every_file_renamed = true;
   do {
-    if (!LowercaseEntry(run, prefix, paths, record)) every_file_renamed = false;
+    if (!LowercaseEntry(run, search, prefix, paths, record)) {
+      every_file_renamed = false;
+    }
   } while (platform::FindNextFileA(search, &record));
   // The scan that breaks off leaves the files after it unseen.
   if (platform::GetLastError() != platform::ERROR_NO_MORE_FILES) {

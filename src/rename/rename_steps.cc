@@ -7,16 +7,15 @@ namespace {
 
 // From the temporary name on to the new name, or else back to the old one.
 CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
-                                     const char* temporary_path,
-                                     const char* temporary_name) {
-  const Step on = Rename(temporary_path, temporary_name, names.new_path,
-                         names.lowercase_name);
+                                     NamedPath temporary) {
+  const Step on =
+      Rename(names.search, temporary, {names.new_path, names.lowercase_name});
   if (on == Step::kMade) return CaseChangeResult::kChanged;
   if (on == Step::kBothNames) {
     return CaseChangeResult::kUnderTemporaryAndNewNames;
   }
   const Step back =
-      Rename(temporary_path, temporary_name, names.old_path, names.name);
+      Rename(names.search, temporary, {names.old_path, names.name});
   if (back == Step::kNotMade) return CaseChangeResult::kLeftUnderTemporaryName;
   if (back == Step::kBothNames) {
     return CaseChangeResult::kUnderOldAndTemporaryNames;
@@ -26,19 +25,15 @@ CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
 
 }  // namespace
 
-Step StepAfterFailure(platform::DWORD error, const char* from,
-                      const char* from_name, const char* to,
-                      const char* to_name) {
+Step StepAfterFailure(platform::DWORD error, NamedPath from, NamedPath to) {
   if (error == platform::ERROR_KEPT_BOTH_NAMES) return Step::kBothNames;
-  if (EntryBearsName(from, from_name)) return Step::kNotMade;
-  return EntryBearsName(to, to_name) ? Step::kMade : Step::kLost;
+  if (EntryBearsName(from.path, from.name)) return Step::kNotMade;
+  return EntryBearsName(to.path, to.name) ? Step::kMade : Step::kLost;
 }
 
-Step Rename(const char* from, const char* from_name, const char* to,
-            const char* to_name) {
-  if (platform::MoveFileA(from, to)) return Step::kMade;
-  return StepAfterFailure(platform::GetLastError(), from, from_name, to,
-                          to_name);
+Step Rename(platform::HANDLE search, NamedPath from, NamedPath to) {
+  if (platform::MoveEntryA(search, from.name, to.name)) return Step::kMade;
+  return StepAfterFailure(platform::GetLastError(), from, to);
 }
 
 CaseChangeResult ResultOfDirectChange(Step step) {
@@ -55,17 +50,17 @@ CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
                          temporary_path)) {
     return CaseChangeResult::kNotChanged;
   }
-  const char* temporary_name = temporary_path + names.prefix.length;
+  const NamedPath temporary{temporary_path,
+                            temporary_path + names.prefix.length};
   platform::HoldTerminationRequests();
   CaseChangeResult result = CaseChangeResult::kNotChanged;
   const Step first =
-      Rename(names.old_path, names.name, temporary_path, temporary_name);
+      Rename(names.search, {names.old_path, names.name}, temporary);
   if (first == Step::kMade) {
-    result = OnFromTemporaryName(names, temporary_path, temporary_name);
+    result = OnFromTemporaryName(names, temporary);
   } else if (first == Step::kBothNames) {
     result = CaseChangeResult::kUnderOldAndTemporaryNames;
   }
   platform::ReleaseTerminationRequests();
   return result;
 }
-

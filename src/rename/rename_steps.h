@@ -14,13 +14,18 @@
 // neither does.
 enum class Step { kMade, kNotMade, kBothNames, kLost };
 
-// After a rename reported failed with `error`.
-Step StepAfterFailure(platform::DWORD error, const char* from,
-                      const char* from_name, const char* to,
-                      const char* to_name);
+// One of the entry's names, and the path that the directory prefix makes of
+// it: the rename names the entry by the name, the lookups by the path.
+struct NamedPath {
+  const char* path;
+  const char* name;
+};
 
-Step Rename(const char* from, const char* from_name, const char* to,
-            const char* to_name);
+// After a rename reported failed with `error`.
+Step StepAfterFailure(platform::DWORD error, NamedPath from, NamedPath to);
+
+// A rename of an entry of the directory that `search` reads.
+Step Rename(platform::HANDLE search, NamedPath from, NamedPath to);
 
 CaseChangeResult ResultOfDirectChange(Step step);
 

@@ -130,6 +130,11 @@ const char* AfterLastSeparator(const char* path) {
   return AfterLastSeparatorCharacter(rest);
 }
 
+bool NamesOneEntry(const char* name) {
+  return name[0] != '\0' && std::strcmp(name, ".") != 0 &&
+         std::strcmp(name, "..") != 0 && AfterLastSeparator(name) == name;
+}
+
 char SeparatorOf(const char* path) {
   for (const char* p = path; *p != '\0'; p += CharacterBytes(p)) {
     if (CharacterBytes(p) == 1 && IsSeparator(*p)) return *p;

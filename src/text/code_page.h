@@ -110,6 +110,12 @@ inline bool EndsInSeparator(const char* text) {
 // renamer and the POSIX stand-in alike.
 const char* AfterLastSeparator(const char* path);
 
+// Whether `name` names one entry of a directory and nothing else, as a
+// rename by name takes it: it is neither empty, `.` nor `..`, which name
+// directories themselves, and holds no separator, which would lead into
+// another directory.
+bool NamesOneEntry(const char* name);
+
 // The separator that `path` uses: its first one, read by characters ('\\'
 // in a Win32 full path, '/' in a POSIX one); a backslash where it holds
 // none. A separator put into a path is of that kind, so that the path stays

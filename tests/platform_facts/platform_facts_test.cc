@@ -1,5 +1,6 @@
 // What Windows' GetFullPathNameA, FindFirstFileA, FindNextFileA and
-// MoveFileA give, row by row, in the manner of the public Win32 conformance
+// MoveFileA give (and the seam's MoveEntryA, MoveFileA by names within a
+// search), row by row, in the manner of the public Win32 conformance
 // tests, run against this build: natively the POSIX stand-in, in the Win32
 // build KERNEL32 under Wine. Each row holds on both, or carries a mark in
 // place: the build that differs, what it gives there, and why. Marks are for
@@ -401,35 +402,108 @@ const MoveRow kMoveRows[] = {
      {false, kNotRead, {"README.TXT"}}},
 };
 
-MoveOutcome Move(const ScratchDirectory& scratch, const MoveRow& row) {
+// A rename by the two paths, or by the two names within a search of the
+// directory, which is to give what the rename by paths gives.
+enum class MoveCall { kByPaths, kByNamesInASearch };
+
+// Whether the rename was made; where not, `error` holds the last error.
+bool MoveBy(MoveCall call, const ScratchDirectory& scratch,
+            const MoveRow& row, platform::DWORD& error) {
+  if (call == MoveCall::kByPaths) {
+    const bool moved =
+        platform::MoveFileA(scratch.Path("here\\" + row.from).c_str(),
+                            scratch.Path("here\\" + row.to).c_str()) != 0;
+    error = platform::GetLastError();
+    return moved;
+  }
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(scratch.Path("here\\*").c_str(), &record);
+  EXPECT_NE(search, platform::INVALID_HANDLE_VALUE);
+  if (search == platform::INVALID_HANDLE_VALUE) return false;
   const bool moved =
-      platform::MoveFileA(scratch.Path("here\\" + row.from).c_str(),
-                          scratch.Path("here\\" + row.to).c_str()) != 0;
+      platform::MoveEntryA(search, row.from.c_str(), row.to.c_str()) != 0;
+  error = platform::GetLastError();
+  platform::FindClose(search);
+  return moved;
+}
+
+MoveOutcome Move(const ScratchDirectory& scratch, const MoveRow& row,
+                 MoveCall call) {
   platform::DWORD error = 0;
-  if (!moved) {
-    error = row.windows.error == kNotRead ? kNotRead : platform::GetLastError();
+  const bool moved = MoveBy(call, scratch, row, error);
+  if (moved || row.windows.error == kNotRead) {
+    error = moved ? 0 : kNotRead;
   }
   return {moved, error, scratch.Names("here")};
 }
 
 TEST_F(PlatformFacts, MoveFileA) {
-  for (const MoveRow& row : kMoveRows) {
-    SCOPED_TRACE("MoveFileA(\"" + row.from + "\", \"" + row.to + "\") " +
-                 row.mark.why);
-    const ScratchDirectory scratch;
-    Make(scratch, row.state);
-    const MoveOutcome outcome = Move(scratch, row);
-    EXPECT_EQ(outcome, Expected(row.windows, row.mark, row.there));
-    // Each file still holds what it was made with.
-    for (const std::string& name : row.state) {
-      const bool renamed = outcome.moved && name == row.from &&
-                           outcome.names.count(row.to) == 1;
-      const std::string now = renamed ? row.to : name;
-      if (outcome.names.count(now) == 1) {
-        EXPECT_EQ(scratch.Contents("here\\" + now), "here\\" + name) << now;
+  for (const MoveCall call :
+       {MoveCall::kByPaths, MoveCall::kByNamesInASearch}) {
+    for (const MoveRow& row : kMoveRows) {
+      SCOPED_TRACE(std::string(call == MoveCall::kByPaths ? "MoveFileA"
+                                                          : "MoveEntryA") +
+                   "(\"" + row.from + "\", \"" + row.to + "\") " +
+                   row.mark.why);
+      const ScratchDirectory scratch;
+      Make(scratch, row.state);
+      const MoveOutcome outcome = Move(scratch, row, call);
+      EXPECT_EQ(outcome, Expected(row.windows, row.mark, row.there));
+      // Each file still holds what it was made with.
+      for (const std::string& name : row.state) {
+        const bool renamed = outcome.moved && name == row.from &&
+                             outcome.names.count(row.to) == 1;
+        const std::string now = renamed ? row.to : name;
+        if (outcome.names.count(now) == 1) {
+          EXPECT_EQ(scratch.Contents("here\\" + now), "here\\" + name)
+              << now;
+        }
       }
     }
   }
+}
+
+// A rename by names within a search renames an entry of the searched
+// directory, and nothing that a name could lead to besides: a name that is
+// empty, a dot entry or holds a separator is refused, as is one that the
+// directory's path does not leave room for. Nothing is renamed.
+TEST_F(PlatformFacts, MoveEntryARefusesWhatNamesNoEntry) {
+  const ScratchDirectory scratch;
+  Make(scratch, {"A", "sub\\", "sub\\B"});
+  const std::string room(platform::MAX_PATH - scratch.Path("here\\").size(),
+                         'n');
+  const struct {
+    std::string from;
+    std::string to;
+    platform::DWORD error;
+  } rows[] = {
+      {"", "x", platform::ERROR_INVALID_NAME},
+      {"A", "", platform::ERROR_INVALID_NAME},
+      {".", "x", platform::ERROR_INVALID_NAME},
+      {"..", "x", platform::ERROR_INVALID_NAME},
+      {"A", "..", platform::ERROR_INVALID_NAME},
+      {"sub\\B", "x", platform::ERROR_INVALID_NAME},
+      {"sub/B", "x", platform::ERROR_INVALID_NAME},
+      {"A", "sub\\x", platform::ERROR_INVALID_NAME},
+      {"A", "sub/x", platform::ERROR_INVALID_NAME},
+      {"A", room, platform::ERROR_FILENAME_EXCED_RANGE},
+  };
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(scratch.Path("here\\*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  for (const auto& row : rows) {
+    SCOPED_TRACE("MoveEntryA(\"" + row.from + "\", \"" + row.to + "\")");
+    EXPECT_FALSE(
+        platform::MoveEntryA(search, row.from.c_str(), row.to.c_str()));
+    EXPECT_EQ(platform::GetLastError(), row.error);
+  }
+  // One byte less fits.
+  EXPECT_TRUE(platform::MoveEntryA(search, "A", room.substr(1).c_str()));
+  platform::FindClose(search);
+  EXPECT_EQ(scratch.Names("here"), (Names{room.substr(1), "sub"}));
+  EXPECT_EQ(scratch.Names("here\\sub"), (Names{"B"}));
 }
 
 // The link itself is renamed, not what it leads to.

@@ -1,6 +1,8 @@
 // The search calls of the seam: the searches held open, and the directory
 // that the program's scan reads, which the lookups and renames of its
 // entries go through.
+#include "platform/posix/find.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 
 #include "platform/platform.h"
 #include "platform/posix/exact_entry.h"
-#include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/search.h"
@@ -69,8 +70,7 @@ Search* OpenSearch(const char* pattern) {
   Search* search = NewSearch();
   if (search == nullptr) return nullptr;
   const std::size_t name_length = std::strlen(parts.name);
-  if (!search->directory.Keep(parts) ||
-      name_length >= sizeof search->pattern) {
+  if (!search->directory.Keep(parts) || name_length >= sizeof search->pattern) {
     SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
     search->in_use = false;
     return nullptr;
@@ -80,7 +80,8 @@ Search* OpenSearch(const char* pattern) {
   search->directory_fd = -1;
   search->exhausted = false;
   search->by_name = false;
-  if (parts.name[0] == '\0' || code_page::HoldsWildcard(search->directory.text)) {
+  if (parts.name[0] == '\0' ||
+      code_page::HoldsWildcard(search->directory.text)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
     search->in_use = false;
@@ -145,6 +146,21 @@ HeldDirectory EntryOfDirectoryBeingRead(const char* path, PathParts& parts) {
   return {search->directory_fd, &search->facts};
 }
 
+SearchedDirectory DirectoryOfSearch(HANDLE search) {
+  Search* const held = std::find_if(
+      std::begin(g_searches), std::end(g_searches),
+      [search](const Search& open) { return open.in_use && &open == search; });
+  if (held == std::end(g_searches) || held->directory_fd < 0) {
+    return {{-1, nullptr}, 0};
+  }
+  DirectoryFacts* facts =
+      held->lookup ? &g_directory_being_read->facts : &held->facts;
+  // At the root the directory's text is its separator.
+  const DirectoryName& directory = held->directory;
+  const bool root = directory.length == 1 && directory.text[0] == '/';
+  return {{held->directory_fd, facts}, root ? 1 : directory.length + 1};
+}
+
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   Search* search = OpenSearch(pattern);
   if (search == nullptr) return INVALID_HANDLE_VALUE;
@@ -154,8 +170,8 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
       search->lookup && SomeEntryBears(search->directory_fd, search->pattern);
   const bool one_entry =
       search->by_name || !code_page::HoldsWildcard(search->pattern);
-  const bool found = one_entry ? FindOneEntry(*search, record)
-                               : NextMatch(*search, record);
+  const bool found =
+      one_entry ? FindOneEntry(*search, record) : NextMatch(*search, record);
   if (!found) {
     const DWORD error = GetLastError();
     FindClose(search);

@@ -4,6 +4,9 @@
 #ifndef KESTRIN_PLATFORM_POSIX_FIND_H_
 #define KESTRIN_PLATFORM_POSIX_FIND_H_
 
+#include <cstddef>
+
+#include "platform/platform.h"
 #include "platform/posix/native_path.h"
 
 namespace platform {
@@ -44,6 +47,16 @@ bool DirectoryBeingReadIsExfat();
 // path's POSIX form, and the rest of the path is not read again: each
 // rename of the scan names two such entries. {-1, null} otherwise.
 HeldDirectory EntryOfDirectoryBeingRead(const char* path, PathParts& parts);
+
+// The directory that an open search reads, for the renames of its entries
+// by name: the descriptor it opened, with what renames learn there (a
+// lookup's are the scan's), and how many bytes an entry's full path holds
+// before its name. A handle that is no open search holds no directory.
+struct SearchedDirectory {
+  HeldDirectory held;
+  std::size_t path_before_name;
+};
+SearchedDirectory DirectoryOfSearch(HANDLE search);
 
 }  // namespace platform
 

@@ -15,6 +15,7 @@
 #include "platform/posix/native_path.h"
 #include "platform/posix/old_name_removal.h"
 #include "platform/posix/same_file.h"
+#include "text/code_page.h"
 
 namespace platform {
 namespace {
@@ -79,7 +80,8 @@ bool FlagRefused(int error) {
 enum class LinkRefusal { kNone, kByThePlatform, kOfThisFile };
 
 LinkRefusal RefusalOfLink(int error, int from_fd, const char* from) {
-  if (error == ENOSYS || error == EOPNOTSUPP) return LinkRefusal::kByThePlatform;
+  if (error == ENOSYS || error == EOPNOTSUPP)
+    return LinkRefusal::kByThePlatform;
   if (error != EPERM) return LinkRefusal::kNone;
   struct stat status;
   const bool own = fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -208,14 +210,58 @@ DWORD RenameByPaths(const char* existing_path, const char* new_path) {
     return RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }
   const HeldDirectory directory = HeldFor(old_split);
-  return directory.fd < 0
-             ? CodeOfErrno(errno)
-             : RenameWithoutReplacing(directory.facts, directory.fd,
-                                      old_split.name, directory.fd,
-                                      new_split.name);
+  return directory.fd < 0 ? CodeOfErrno(errno)
+                          : RenameWithoutReplacing(
+                                directory.facts, directory.fd, old_split.name,
+                                directory.fd, new_split.name);
+}
+
+constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+// The length of a name that names one entry of the directory, or kNoEntry.
+// A slash is a separator on POSIX wherever it stands, even where the code
+// page could read it as the second byte of a character; a backslash byte
+// is read by characters, as it may be the second byte of one. A name that
+// holds neither is measured in the same pass.
+std::size_t LengthNamingOneEntry(const char* name) {
+  const std::size_t length = std::strcspn(name, "/\\");
+  if (name[length] == '/') return kNoEntry;
+  if (name[length] == '\\') {
+    return code_page::NamesOneEntry(name) && std::strchr(name, '/') == nullptr
+               ? std::strlen(name)
+               : kNoEntry;
+  }
+  const bool dots =
+      name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
+  return length == 0 || dots ? kNoEntry : length;
+}
+
+DWORD RenameEntries(const SearchedDirectory& directory,
+                    const char* existing_name, const char* new_name) {
+  if (directory.held.fd < 0) return ERROR_INVALID_HANDLE;
+  const std::size_t existing_length = LengthNamingOneEntry(existing_name);
+  const std::size_t new_length = LengthNamingOneEntry(new_name);
+  if (existing_length == kNoEntry || new_length == kNoEntry) {
+    return ERROR_INVALID_NAME;
+  }
+  const std::size_t room = MAX_PATH - directory.path_before_name;
+  if (existing_length >= room || new_length >= room) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
+  return RenameWithoutReplacing(directory.held.facts, directory.held.fd,
+                                existing_name, directory.held.fd, new_name);
 }
 
 }  // namespace
+
+BOOL MoveEntryA(HANDLE search, const char* existing_name,
+                const char* new_name) {
+  const DWORD error =
+      RenameEntries(DirectoryOfSearch(search), existing_name, new_name);
+  if (error == 0) return 1;
+  SetLastErrorCode(error);
+  return 0;
+}
 
 // The scan's renames name two entries of the directory it reads; their
 // paths are split where its text ends, and read no further.
@@ -226,8 +272,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
       EntryOfDirectoryBeingRead(existing_path, old_parts);
   const DWORD error =
       being_read.fd >= 0 &&
-              EntryOfDirectoryBeingRead(new_path, new_parts).fd ==
-                  being_read.fd
+              EntryOfDirectoryBeingRead(new_path, new_parts).fd == being_read.fd
           ? RenameWithoutReplacing(being_read.facts, being_read.fd,
                                    old_parts.name, being_read.fd,
                                    new_parts.name)

@@ -1,5 +1,5 @@
 // Exact conversion, and the calls that hand names and paths to the program:
-// each lists or resolves in wide names and gives back only exact ANSI text.
+// each resolves in wide names and gives back only exact ANSI text.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the attribute
 // names as macros, which would rewrite its constants.
@@ -80,9 +80,10 @@ bool CopyName(const wchar_t* wide, char (&field)[MAX_PATH], bool* exact) {
   return false;
 }
 
-// Only a name that the code page carries exactly, whole, and that Windows
-// could hold, ever becomes a path. Any other that needs a new name is marked
-// as not renamable.
+}  // namespace
+
+namespace win32 {
+
 void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
   bool exact = false;
   const bool whole = CopyName(native.cFileName, record->cFileName, &exact);
@@ -98,6 +99,10 @@ void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
   win32::ToExactAnsi(native.cAlternateFileName, record->cAlternateFileName,
                      sizeof record->cAlternateFileName);
 }
+
+}  // namespace win32
+
+namespace {
 
 // Where the file part of an ANSI path begins: after its last separator,
 // read by characters; null when the path ends in one.
@@ -201,26 +206,5 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer) {
   }
   return CopyExactPath(current, buffer_length, buffer);
 }
-
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
-  win32::WidePath wide;
-  if (!win32::ToWide(pattern, wide)) {
-    ::SetLastError(ERROR_INVALID_NAME);
-    return INVALID_HANDLE_VALUE;
-  }
-  ::WIN32_FIND_DATAW native;
-  const ::HANDLE search = ::FindFirstFileW(wide, &native);
-  if (search != INVALID_HANDLE_VALUE) CopyRecord(native, record);
-  return search;
-}
-
-BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
-  ::WIN32_FIND_DATAW native;
-  const ::BOOL found = ::FindNextFileW(search, &native);
-  if (found) CopyRecord(native, record);
-  return found;
-}
-
-BOOL FindClose(HANDLE search) { return ::FindClose(search); }
 
 }  // namespace platform
