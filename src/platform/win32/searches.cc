@@ -5,11 +5,12 @@
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants.
+#include "platform/platform.h"
+
 #include <windows.h>
 
 #include <cstring>
 
-#include "platform/platform.h"
 #include "platform/win32/names.h"
 #include "text/code_page.h"
 
