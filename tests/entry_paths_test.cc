@@ -101,14 +101,13 @@ TEST_F(EntryPathsTest, TemporaryNameCarriesTheNewNameWhereItFits) {
     const std::string prefix(c.prefix_length, 'p');
     const std::string lowercase(c.name_length, 'n');
     TemporaryNaming naming;
-    PathText temporary;
-    ASSERT_EQ(MakeTemporaryPath(naming, PrefixOf(prefix), lowercase.c_str(),
-                                lowercase.size(), temporary),
+    EntryPaths paths(PrefixOf(prefix));
+    ASSERT_EQ(WriteTemporaryName(naming, PrefixOf(prefix), lowercase.c_str(),
+                                 lowercase.size(), paths.temporary_path),
               !c.expected.empty());
-    if (!c.expected.empty()) {
-      EXPECT_EQ(std::string(temporary), prefix + c.expected);
-      EXPECT_LT(std::string(temporary).size(), platform::MAX_PATH);
-    }
+    // Where none fits, the prefix stays for the next entry's name.
+    EXPECT_EQ(std::string(paths.temporary_path), prefix + c.expected);
+    EXPECT_LT(std::string(paths.temporary_path).size(), platform::MAX_PATH);
   }
 }
 
@@ -116,14 +115,19 @@ TEST_F(EntryPathsTest, ShortTemporaryNamesAreNumberedWithinARun) {
   const std::string lowercase(250, 'n');
   const std::string prefix = "D:\\";
   TemporaryNaming naming;
-  PathText first;
-  PathText second;
-  ASSERT_TRUE(MakeTemporaryPath(naming, PrefixOf(prefix), lowercase.c_str(),
-                                lowercase.size(), first));
-  ASSERT_TRUE(MakeTemporaryPath(naming, PrefixOf(prefix), lowercase.c_str(),
-                                lowercase.size(), second));
-  EXPECT_STREQ(first, "D:\\.kestrin-42.1");
-  EXPECT_STREQ(second, "D:\\.kestrin-42.2");
+  EntryPaths paths(PrefixOf(prefix));
+  ASSERT_TRUE(WriteTemporaryName(naming, PrefixOf(prefix), lowercase.c_str(),
+                                 lowercase.size(), paths.temporary_path));
+  EXPECT_STREQ(paths.temporary_path, "D:\\.kestrin-42.1");
+  // Each is written whole over the one before: no byte of a longer one
+  // is left after a shorter.
+  const std::string carried(20, 'n');
+  ASSERT_TRUE(WriteTemporaryName(naming, PrefixOf(prefix), carried.c_str(),
+                                 carried.size(), paths.temporary_path));
+  EXPECT_EQ(std::string(paths.temporary_path), "D:\\.kestrin-42-" + carried);
+  ASSERT_TRUE(WriteTemporaryName(naming, PrefixOf(prefix), lowercase.c_str(),
+                                 lowercase.size(), paths.temporary_path));
+  EXPECT_STREQ(paths.temporary_path, "D:\\.kestrin-42.2");
 }
 
 }  // namespace

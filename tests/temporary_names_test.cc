@@ -93,11 +93,11 @@ TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
     SCOPED_TRACE(length);
     const std::string lowercase(length, 'n');
     TemporaryNaming naming;
-    PathText temporary;
-    ASSERT_TRUE(MakeTemporaryPath(naming, {"D:\\", 3}, lowercase.c_str(),
-                                  lowercase.size(), temporary));
+    EntryPaths paths({"D:\\", 3});
+    ASSERT_TRUE(WriteTemporaryName(naming, {"D:\\", 3}, lowercase.c_str(),
+                                   lowercase.size(), paths.temporary_path));
     const char* carried = "unset";
-    ASSERT_TRUE(IsTemporaryName(temporary + 3, &carried));
+    ASSERT_TRUE(IsTemporaryName(paths.temporary_path + 3, &carried));
     if (length == 5) {
       EXPECT_STREQ(carried, lowercase.c_str());
     } else {

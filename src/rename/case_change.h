@@ -58,8 +58,9 @@ enum class CaseChangeResult {
   kUnderTemporaryAndNewNames
 };
 
-// Where the result names the temporary name, `temporary_path` holds it. A
-// rename reported failed is followed by a lookup of the exact names, so a
+// `temporary_path` holds the directory prefix (EntryPaths' does); where the
+// result names the temporary name, the path holds it too. A rename reported
+// failed is followed by a lookup of the exact names, so a
 // rename that was made but whose reply was lost counts as made.
 CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path);

@@ -32,6 +32,7 @@ bool EntryPathFits(const DirectoryPrefix& prefix, std::size_t name_length) {
 EntryPaths::EntryPaths(const DirectoryPrefix& prefix) {
   static_cast<void>(BuildEntryPath(prefix, "", 0, old_path));
   static_cast<void>(BuildEntryPath(prefix, "", 0, new_path));
+  static_cast<void>(BuildEntryPath(prefix, "", 0, temporary_path));
 }
 
 bool BuildEntryPath(const DirectoryPrefix& prefix, const char* name,
@@ -86,9 +87,9 @@ bool BuildThirdCaseForm(const DirectoryPrefix& prefix, const char* name,
   return true;
 }
 
-bool MakeTemporaryPath(TemporaryNaming& naming, const DirectoryPrefix& prefix,
-                       const char* lowercase_name, std::size_t name_length,
-                       PathText& temporary_path) {
+bool WriteTemporaryName(TemporaryNaming& naming, const DirectoryPrefix& prefix,
+                        const char* lowercase_name, std::size_t name_length,
+                        PathText& temporary_path) {
   if (naming.process_id == 0) {
     naming.process_id = platform::GetCurrentProcessId();
   }
@@ -107,8 +108,11 @@ bool MakeTemporaryPath(TemporaryNaming& naming, const DirectoryPrefix& prefix,
     *end++ = '.';
     end = AppendDecimal(end, ++naming.short_names);
   }
-  return BuildEntryPath(prefix, name, static_cast<std::size_t>(end - name),
-                        temporary_path);
+  const auto length = static_cast<std::size_t>(end - name);
+  if (!EntryPathFits(prefix, length)) return false;
+  std::memcpy(temporary_path + prefix.length, name, length);
+  temporary_path[prefix.length + length] = '\0';
+  return true;
 }
 
 bool IsTemporaryName(const char* name, const char** carried) {

@@ -26,12 +26,14 @@ struct DirectoryPrefix {
 [[nodiscard]] bool EntryPathFits(const DirectoryPrefix& prefix,
                                  std::size_t name_length);
 
-// The old and new paths of the scan's entries. The prefix is written once,
-// when the scan begins; each entry then writes its names after it.
+// The old, new and temporary paths of the scan's entries. The prefix is
+// written once, when the scan begins; each entry then writes its names
+// after it.
 struct EntryPaths {
   explicit EntryPaths(const DirectoryPrefix& prefix);
   PathText old_path;
   PathText new_path;
+  PathText temporary_path;
 };
 
 // The path of `lowercase_name` with its first letter made a `?`: the one
@@ -64,12 +66,14 @@ struct TemporaryNaming {
 // The path of the entry's temporary name: a name without capitals, which no
 // scan renames and which POSIX and Wine keep hidden, that carries the name
 // the file is to bear wherever that fits in 255 bytes and in the path, as
-// ".kestrin-PID-NAME"; else ".kestrin-PID.N". False when not even that fits.
-[[nodiscard]] bool MakeTemporaryPath(TemporaryNaming& naming,
-                                     const DirectoryPrefix& prefix,
-                                     const char* lowercase_name,
-                                     std::size_t name_length,
-                                     PathText& temporary_path);
+// ".kestrin-PID-NAME"; else ".kestrin-PID.N". It is written after the
+// prefix that `temporary_path` holds already (EntryPaths' does). False when
+// not even the short form fits, with the path as it was.
+[[nodiscard]] bool WriteTemporaryName(TemporaryNaming& naming,
+                                      const DirectoryPrefix& prefix,
+                                      const char* lowercase_name,
+                                      std::size_t name_length,
+                                      PathText& temporary_path);
 
 // Whether `name` has the form of a temporary name: ".kestrin-PID-NAME",
 // with `carried` set to NAME, or ".kestrin-PID.N", with `carried` null.

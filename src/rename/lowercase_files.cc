@@ -103,11 +103,10 @@ bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
   const CaseChangeNames names{search,         prefix, entry_name,
                               lowercase_name, length, paths.old_path,
                               paths.new_path};
-  PathText temporary_path;
-  const CaseChangeResult result = ChangeCase(run, names, temporary_path);
+  const CaseChangeResult result = ChangeCase(run, names, paths.temporary_path);
   if (result == CaseChangeResult::kChanged) return true;
   ReportNotRenamed(entry_name);
-  ReportWhereTheFileIs(result, names, temporary_path + prefix.length);
+  ReportWhereTheFileIs(result, names, paths.temporary_path + prefix.length);
   return false;
 }
 

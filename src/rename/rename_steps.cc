@@ -45,7 +45,7 @@ CaseChangeResult ResultOfDirectChange(Step step) {
 CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
                                           const CaseChangeNames& names,
                                           PathText& temporary_path) {
-  if (!MakeTemporaryPath(run.temporary_naming, names.prefix,
+  if (!WriteTemporaryName(run.temporary_naming, names.prefix,
                          names.lowercase_name, names.name_length,
                          temporary_path)) {
     return CaseChangeResult::kNotChanged;

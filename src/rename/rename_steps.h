@@ -29,7 +29,8 @@ Step Rename(platform::HANDLE search, NamedPath from, NamedPath to);
 
 CaseChangeResult ResultOfDirectChange(Step step);
 
-// The two renames, once the entry is known to be free of twins.
+// The two renames, once the entry is known to be free of twins; the
+// temporary name is written after the prefix that `temporary_path` holds.
 CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
                                           const CaseChangeNames& names,
                                           PathText& temporary_path);
