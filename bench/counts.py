@@ -30,7 +30,10 @@ from patterns import put_in_place
 
 TITLE = "## Counts"
 SMALL, LARGE = 1_000, 2_000
-LONGER_BY = 100  # bytes of the longer directory's path beyond the short one's
+# Bytes of the longer directory's path beyond the short one's: a multiple of
+# the 32 bytes that the C library's string functions read at a time, so that
+# no name after the prefix lands at another alignment, whose cost differs.
+LONGER_BY = 128
 READS_AT = 100_000
 RUNS = 3
 
