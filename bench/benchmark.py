@@ -15,6 +15,7 @@ import argparse
 import os
 import platform
 import random
+import resource
 import re
 import shutil
 import statistics
@@ -168,8 +169,11 @@ def check(directory, n):
     return None
 
 
-def timed_run(argv, timeout):
-    """Wall time in seconds of one run, and what went wrong if anything."""
+def timed_run(argv, timeout, cpu=None):
+    """Wall time in seconds of one run, and what went wrong if anything.
+    Into `cpu`, where given, the user and system CPU seconds of the run: what
+    its process spent in its own code, and in the kernel's on its behalf."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     try:
         run = subprocess.run(argv, stdin=subprocess.DEVNULL,
@@ -178,16 +182,21 @@ def timed_run(argv, timeout):
     except subprocess.TimeoutExpired:
         return None, "timed out"
     elapsed = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if cpu is not None:
+        cpu["user"] = after.ru_utime - before.ru_utime
+        cpu["system"] = after.ru_stime - before.ru_stime
     if run.returncode != 0:
         error = run.stderr.decode(errors="replace").strip()
         return elapsed, f"exit {run.returncode}: {error[:80]}"
     return elapsed, None
 
 
-def measure(contender, base, n, timeout):
+def measure(contender, base, n, timeout, cpu=None):
     directory = make_fixture(base, n)
     try:
-        elapsed, failure = timed_run(contender.command(directory), timeout)
+        elapsed, failure = timed_run(contender.command(directory), timeout,
+                                     cpu)
         if failure is None:
             failure = check(directory, n)
         return elapsed, failure
@@ -245,15 +254,19 @@ def run_rounds(entrants, base, rounds, rounds_largest, timeout, log):
             times = {}
             for contender in order:
                 entry = results.setdefault((contender.name, n), {
-                    "times": [], "ratios": [], "failure": None})
+                    "times": [], "ratios": [], "failure": None, "user": [],
+                    "system": []})
                 if entry["failure"]:
                     continue
-                elapsed, failure = measure(contender, base, n, timeout)
+                cpu = {}
+                elapsed, failure = measure(contender, base, n, timeout, cpu)
                 if failure:
                     entry["failure"] = failure
                     log(f"  {contender.name} at {n}: FAILS: {failure}")
                     continue
                 entry["times"].append(elapsed)
+                entry["user"].append(cpu["user"])
+                entry["system"].append(cpu["system"])
                 times[contender.name] = elapsed
             for name, elapsed in times.items():
                 if "floor" in times:
@@ -602,6 +615,36 @@ def plot(all_results, entrants, path):
 PAIRED_TITLE = "## Paired runs"
 
 
+def cpu_table(results, entrants):
+    """Where each contender's time went, the medians of the same runs: its
+    own code (user) and the kernel's on its behalf (system). The user time
+    beyond the floor's is the program's own cost, steady where the kernel's
+    time swings from run to run."""
+    lines = ["CPU time of the same runs, medians, user + system; and the user "
+             "time beyond the floor's, as a share of the floor's wall time:",
+             "", "| contender | " + " | ".join(
+                 f"{n:,} files" for n in SIZES) + " |",
+             "|---|" + "---|" * len(SIZES)]
+    floor = {n: results.get(("floor", n)) for n in SIZES}
+    for contender in entrants:
+        cells = []
+        for n in SIZES:
+            entry = results.get((contender.name, n))
+            if not entry or not entry.get("user"):
+                cells.append("")
+                continue
+            user = statistics.median(entry["user"]) * 1000
+            system = statistics.median(entry["system"]) * 1000
+            cell = f"{user:.1f} + {system:.1f} ms"
+            if contender.name != "floor" and floor[n] and floor[n]["user"]:
+                beyond = user - statistics.median(floor[n]["user"]) * 1000
+                wall = statistics.median(floor[n]["times"]) * 1000
+                cell += f"; {beyond:+.1f} ms, {100 * beyond / wall:+.1f} %"
+            cells.append(cell)
+        lines.append(f"| {contender.name} | " + " | ".join(cells) + " |")
+    return lines
+
+
 def put_paired_section(args, all_results, entrants, all_skipped):
     """The timings of a run of a few sizes, in a section of their own in
     place in the report, beside the whole run's figures."""
@@ -622,6 +665,7 @@ def put_paired_section(args, all_results, entrants, all_skipped):
     lines += goals(all_results, {}, all_skipped)[2:]
     for title, results in all_results.items():
         lines += [f"### {title}", ""] + results_table(results, entrants) + [""]
+        lines += cpu_table(results, entrants) + [""]
     built = (f" (BUILD: the release build of {args.earlier_name})"
              if args.earlier else "")
     lines += [f"This section alone: `{' '.join(command)}`{built}, on "

@@ -130,9 +130,18 @@ const char* AfterLastSeparator(const char* path) {
   return AfterLastSeparatorCharacter(rest);
 }
 
-bool NamesOneEntry(const char* name) {
-  return name[0] != '\0' && std::strcmp(name, ".") != 0 &&
-         std::strcmp(name, "..") != 0 && AfterLastSeparator(name) == name;
+// One pass over a name that holds no separator byte, which measures it too.
+std::size_t EntryNameLength(const char* name) {
+  const std::size_t length = std::strcspn(name, "/\\");
+  if (name[length] == '/') return kNoEntryName;
+  if (name[length] == '\\') {
+    return AfterLastSeparator(name) == name && std::strchr(name, '/') == nullptr
+               ? std::strlen(name)
+               : kNoEntryName;
+  }
+  const bool dots =
+      name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
+  return length == 0 || dots ? kNoEntryName : length;
 }
 
 char SeparatorOf(const char* path) {

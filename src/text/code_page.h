@@ -8,6 +8,7 @@
 #define KESTRIN_TEXT_CODE_PAGE_H_
 
 #include <array>
+#include <cstddef>
 
 #include "text/bounds.h"
 
@@ -110,11 +111,14 @@ inline bool EndsInSeparator(const char* text) {
 // renamer and the POSIX stand-in alike.
 const char* AfterLastSeparator(const char* path);
 
-// Whether `name` names one entry of a directory and nothing else, as a
-// rename by name takes it: it is neither empty, `.` nor `..`, which name
-// directories themselves, and holds no separator, which would lead into
-// another directory.
-bool NamesOneEntry(const char* name);
+// The length of `name` where it names one entry of a directory and nothing
+// else, as a rename by name takes it; kNoEntryName where it is empty, `.` or
+// `..`, which name directories themselves, or holds a separator, which would
+// lead into another directory. A slash byte counts wherever it stands (no
+// code page has it as the second byte of a character, and on POSIX it
+// always separates); a backslash byte, only as a character of its own.
+constexpr std::size_t kNoEntryName = static_cast<std::size_t>(-1);
+std::size_t EntryNameLength(const char* name);
 
 // The separator that `path` uses: its first one, read by characters ('\\'
 // in a Win32 full path, '/' in a POSIX one); a backslash where it holds

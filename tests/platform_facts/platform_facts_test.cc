@@ -536,6 +536,19 @@ TEST_F(PlatformFacts, CodePage932CharactersStayWhole) {
   EXPECT_EQ(Found(scratch.Path("here\\?.TXT")),
             (Names{hyou + ".TXT", a + ".txt"}));
   EXPECT_EQ(Found(scratch.Path("here\\" + hyou + "*")), (Names{hyou + ".TXT"}));
+  // A rename by names within a search takes the 0x5C of a character for no
+  // separator, and a backslash of its own for one.
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA(scratch.Path("here\\*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(platform::MoveEntryA(search, (hyou + ".TXT").c_str(),
+                                   (hyou + "2.TXT").c_str()));
+  EXPECT_FALSE(platform::MoveEntryA(search, "ab.txt", (a + "\\b").c_str()));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_NAME);
+  platform::FindClose(search);
+  EXPECT_EQ(scratch.Names("here"),
+            (Names{hyou + "2.TXT", a + ".txt", "ab.txt"}));
 }
 
 // The search ignores the case of every letter, by Unicode's simple case

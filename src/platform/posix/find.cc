@@ -120,32 +120,6 @@ bool DirectoryBeingReadIsExfat() {
   return search != nullptr && search->volume.IsExfat(search->directory_fd);
 }
 
-HeldDirectory EntryOfDirectoryBeingRead(const char* path, PathParts& parts) {
-  Search* search = g_directory_being_read;
-  if (search == nullptr) return {-1, nullptr};
-  const DirectoryName& directory = search->directory;
-  if (directory.length == 0 ||
-      std::memcmp(path, directory.text, directory.length) != 0) {
-    return {-1, nullptr};
-  }
-  // At the root the directory's text is its separator.
-  const bool root = directory.length == 1 && directory.text[0] == '/';
-  const char* separator = root ? path : path + directory.length;
-  // The separator begins a character (the directory's text ends before
-  // it); it is one of its own, and the name holds no byte of a separator.
-  if (*separator != '/' || code_page::CharacterBytes(separator) != 1) {
-    return {-1, nullptr};
-  }
-  const char* name = separator + 1;
-  const std::size_t name_length = std::strcspn(name, "/\\");
-  if (name[name_length] != '\0' ||
-      static_cast<std::size_t>(name - path) + name_length >= MAX_PATH) {
-    return {-1, nullptr};
-  }
-  parts = {path, directory.length, name};
-  return {search->directory_fd, &search->facts};
-}
-
 SearchedDirectory DirectoryOfSearch(HANDLE search) {
   Search* const held = std::find_if(
       std::begin(g_searches), std::end(g_searches),

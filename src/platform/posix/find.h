@@ -41,13 +41,6 @@ HeldDirectory DirectoryBeingRead(const PathParts& parts);
 // the file system tells; false where no search is open.
 bool DirectoryBeingReadIsExfat();
 
-// The directory that the open scan reads, where `path` names an entry of it:
-// that directory's text, a slash, then a name that holds no separator,
-// within MAX_PATH bytes. `parts` is then what SplitAtLastSlash makes of the
-// path's POSIX form, and the rest of the path is not read again: each
-// rename of the scan names two such entries. {-1, null} otherwise.
-HeldDirectory EntryOfDirectoryBeingRead(const char* path, PathParts& parts);
-
 // The directory that an open search reads, for the renames of its entries
 // by name: the descriptor it opened, with what renames learn there (a
 // lookup's are the scan's), and how many bytes an entry's full path holds

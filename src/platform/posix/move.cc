@@ -216,32 +216,13 @@ DWORD RenameByPaths(const char* existing_path, const char* new_path) {
                                 directory.fd, new_split.name);
 }
 
-constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
-
-// The length of a name that names one entry of the directory, or kNoEntry.
-// A slash is a separator on POSIX wherever it stands, even where the code
-// page could read it as the second byte of a character; a backslash byte
-// is read by characters, as it may be the second byte of one. A name that
-// holds neither is measured in the same pass.
-std::size_t LengthNamingOneEntry(const char* name) {
-  const std::size_t length = std::strcspn(name, "/\\");
-  if (name[length] == '/') return kNoEntry;
-  if (name[length] == '\\') {
-    return code_page::NamesOneEntry(name) && std::strchr(name, '/') == nullptr
-               ? std::strlen(name)
-               : kNoEntry;
-  }
-  const bool dots =
-      name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-  return length == 0 || dots ? kNoEntry : length;
-}
-
 DWORD RenameEntries(const SearchedDirectory& directory,
                     const char* existing_name, const char* new_name) {
   if (directory.held.fd < 0) return ERROR_INVALID_HANDLE;
-  const std::size_t existing_length = LengthNamingOneEntry(existing_name);
-  const std::size_t new_length = LengthNamingOneEntry(new_name);
-  if (existing_length == kNoEntry || new_length == kNoEntry) {
+  const std::size_t existing_length = code_page::EntryNameLength(existing_name);
+  const std::size_t new_length = code_page::EntryNameLength(new_name);
+  if (existing_length == code_page::kNoEntryName ||
+      new_length == code_page::kNoEntryName) {
     return ERROR_INVALID_NAME;
   }
   const std::size_t room = MAX_PATH - directory.path_before_name;
@@ -252,34 +233,23 @@ DWORD RenameEntries(const SearchedDirectory& directory,
                                 existing_name, directory.held.fd, new_name);
 }
 
-}  // namespace
-
-BOOL MoveEntryA(HANDLE search, const char* existing_name,
-                const char* new_name) {
-  const DWORD error =
-      RenameEntries(DirectoryOfSearch(search), existing_name, new_name);
+// A call's outcome as Win32 reports it: true, or false with the last error.
+BOOL Reported(DWORD error) {
   if (error == 0) return 1;
   SetLastErrorCode(error);
   return 0;
 }
 
-// The scan's renames name two entries of the directory it reads; their
-// paths are split where its text ends, and read no further.
+}  // namespace
+
+BOOL MoveEntryA(HANDLE search, const char* existing_name,
+                const char* new_name) {
+  return Reported(
+      RenameEntries(DirectoryOfSearch(search), existing_name, new_name));
+}
+
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
-  PathParts old_parts;
-  PathParts new_parts;
-  const HeldDirectory being_read =
-      EntryOfDirectoryBeingRead(existing_path, old_parts);
-  const DWORD error =
-      being_read.fd >= 0 &&
-              EntryOfDirectoryBeingRead(new_path, new_parts).fd == being_read.fd
-          ? RenameWithoutReplacing(being_read.facts, being_read.fd,
-                                   old_parts.name, being_read.fd,
-                                   new_parts.name)
-          : RenameByPaths(existing_path, new_path);
-  if (error == 0) return 1;
-  SetLastErrorCode(error);
-  return 0;
+  return Reported(RenameByPaths(existing_path, new_path));
 }
 
 }  // namespace platform

@@ -42,10 +42,10 @@ Search* NewSearch(::HANDLE native, const char* pattern) {
   return search;
 }
 
-// `directory` then `name`, within MAX_PATH bytes with the zero end.
-bool JoinEntryPath(const Search& search, const char* name,
+// The search's directory then `name`, of `length` bytes, within MAX_PATH
+// bytes with the zero end.
+bool JoinEntryPath(const Search& search, const char* name, std::size_t length,
                    char (&path)[MAX_PATH]) {
-  const std::size_t length = std::strlen(name);
   if (search.directory_length + length >= MAX_PATH) return false;
   std::memcpy(path, search.directory, search.directory_length);
   std::memcpy(path + search.directory_length, name, length + 1);
@@ -90,16 +90,18 @@ BOOL FindClose(HANDLE search) {
 
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
                 const char* new_name) {
-  if (!code_page::NamesOneEntry(existing_name) ||
-      !code_page::NamesOneEntry(new_name)) {
+  const std::size_t existing_length = code_page::EntryNameLength(existing_name);
+  const std::size_t new_length = code_page::EntryNameLength(new_name);
+  if (existing_length == code_page::kNoEntryName ||
+      new_length == code_page::kNoEntryName) {
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
   const Search& held = *static_cast<const Search*>(search);
   char existing_path[MAX_PATH];
   char new_path[MAX_PATH];
-  if (!JoinEntryPath(held, existing_name, existing_path) ||
-      !JoinEntryPath(held, new_name, new_path)) {
+  if (!JoinEntryPath(held, existing_name, existing_length, existing_path) ||
+      !JoinEntryPath(held, new_name, new_length, new_path)) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
