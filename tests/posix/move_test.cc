@@ -256,4 +256,35 @@ TEST_F(MoveTest, RenamesBesideTheDirectoryBeingReadKeepToTheirOwn) {
   EXPECT_EQ(dir_.ReadFile("d/Y"), "d/Y");
 }
 
+// A rename by names within a search stays in the directory that the search
+// opened, moved or not: another directory that takes its path meanwhile
+// loses nothing to it. Once the scan is closed, a lookup made within it
+// names no directory, so no rename goes through a descriptor of another.
+TEST_F(MoveTest, RenamesByNameKeepToTheSearchedDirectory) {
+  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
+  dir_.WriteFile("d/A", "searched");
+  dir_.WriteFile("d/B", "searched too");
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA((dir_ / "d/*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "moved").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
+  dir_.WriteFile("d/A", "newcomer");
+  EXPECT_TRUE(platform::MoveEntryA(search, "A", "a"));
+
+  const platform::HANDLE lookup =
+      platform::FindFirstFileA((dir_ / "d/B").c_str(), &record);
+  ASSERT_NE(lookup, platform::INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(platform::FindClose(search));
+  EXPECT_FALSE(platform::MoveEntryA(lookup, "B", "b"));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_HANDLE);
+  platform::FindClose(lookup);
+
+  EXPECT_EQ(dir_.ReadFile("moved/a"), "searched");
+  EXPECT_EQ(dir_.ReadFile("moved/B"), "searched too");
+  EXPECT_EQ(dir_.ReadFile("d/A"), "newcomer");
+  EXPECT_FALSE(dir_.Exists("d/a"));
+}
+
 }  // namespace

@@ -169,7 +169,14 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
 BOOL FindClose(HANDLE search) {
   if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
   auto* state = static_cast<Search*>(search);
-  if (g_directory_being_read == state) g_directory_being_read = nullptr;
+  if (g_directory_being_read == state) {
+    g_directory_being_read = nullptr;
+    // A lookup went through the scan's descriptor, which is closed now and
+    // may soon be another directory's.
+    for (Search& open : g_searches) {
+      if (open.in_use && open.lookup) open.directory_fd = -1;
+    }
+  }
   const bool closed =
       state->entries == nullptr || closedir(state->entries) == 0;
   state->in_use = false;
