@@ -621,7 +621,9 @@ def cpu_table(results, entrants):
     beyond the floor's is the program's own cost, steady where the kernel's
     time swings from run to run."""
     lines = ["CPU time of the same runs, medians, user + system; and the user "
-             "time beyond the floor's, as a share of the floor's wall time:",
+             "time beyond the floor's, as a share of the floor's wall time. "
+             "The kernel may count CPU time by its clock ticks, a few "
+             "milliseconds each: then only the largest size tells much.",
              "", "| contender | " + " | ".join(
                  f"{n:,} files" for n in SIZES) + " |",
              "|---|" + "---|" * len(SIZES)]
