@@ -69,8 +69,7 @@ CaseChangeResult DecideFromChangeReportedFailed(CaseChangeRun& run,
   if (!IsTakenError(error) || !ListCaseVariants(names, variants) ||
       !variants.read_to_end) {
     return ResultOfDirectChange(
-        StepAfterFailure(error, {names.old_path, names.name},
-                         {names.new_path, names.lowercase_name}));
+        StepAfterFailure(error, names.Old(), names.New()));
   }
   if (BearsTheNewNameAlready(variants)) return CaseChangeResult::kChanged;
   if (!OnlyItselfBearsTheName(variants)) return CaseChangeResult::kNotChanged;
@@ -101,6 +100,5 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
     case CaseChangeWay::kDirect:
       break;
   }
-  return ResultOfDirectChange(Rename(names.search, {names.old_path, names.name},
-                                     {names.new_path, names.lowercase_name}));
+  return ResultOfDirectChange(Rename(names.search, names.Old(), names.New()));
 }

@@ -32,10 +32,20 @@ struct CaseChangeRun {
   TemporaryNaming temporary_naming;
 };
 
+// One of the entry's names, and the path that the directory prefix makes of
+// it: the rename names the entry by the name, the lookups by the path.
+struct NamedPath {
+  const char* path;
+  const char* name;
+};
+
 // One entry's names, and the two paths that the directory prefix makes of
 // them. The renames name the entry within the scan that listed it, by its
 // names; the lookups, by its paths.
 struct CaseChangeNames {
+  [[nodiscard]] NamedPath Old() const { return {old_path, name}; }
+  [[nodiscard]] NamedPath New() const { return {new_path, lowercase_name}; }
+
   platform::HANDLE search;
   DirectoryPrefix prefix;
   const char* name;
@@ -60,8 +70,8 @@ enum class CaseChangeResult {
 
 // `temporary_path` holds the directory prefix (EntryPaths' does); where the
 // result names the temporary name, the path holds it too. A rename reported
-// failed is followed by a lookup of the exact names, so a
-// rename that was made but whose reply was lost counts as made.
+// failed is followed by a lookup of the exact names, so a rename that was
+// made but whose reply was lost counts as made.
 CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
                             PathText& temporary_path);
 

@@ -52,9 +52,10 @@ bool PassOverTemporaryName(const DirectoryPrefix& prefix,
   // fit) is not this run's, and the user is told of it too.
   const char* name = record.cFileName;
   PathText path;
-  const bool looked_up = (record.dwFileAttributes & kNotRenamable) == 0 &&
-                         code_page::AfterLastSeparator(name) == name &&
-                         BuildEntryPath(prefix, name, length, path);
+  const bool looked_up =
+      (record.dwFileAttributes & kNotRenamable) == 0 &&
+      code_page::AfterLastSeparator(name) == name &&
+      BuildEntryPath(prefix, name, length, path);
   if (looked_up && !EntryBearsName(path, name)) return true;
   ReportBetweenNames(name, carried);
   return false;

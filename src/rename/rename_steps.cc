@@ -8,14 +8,12 @@ namespace {
 // From the temporary name on to the new name, or else back to the old one.
 CaseChangeResult OnFromTemporaryName(const CaseChangeNames& names,
                                      NamedPath temporary) {
-  const Step on =
-      Rename(names.search, temporary, {names.new_path, names.lowercase_name});
+  const Step on = Rename(names.search, temporary, names.New());
   if (on == Step::kMade) return CaseChangeResult::kChanged;
   if (on == Step::kBothNames) {
     return CaseChangeResult::kUnderTemporaryAndNewNames;
   }
-  const Step back =
-      Rename(names.search, temporary, {names.old_path, names.name});
+  const Step back = Rename(names.search, temporary, names.Old());
   if (back == Step::kNotMade) return CaseChangeResult::kLeftUnderTemporaryName;
   if (back == Step::kBothNames) {
     return CaseChangeResult::kUnderOldAndTemporaryNames;
@@ -54,8 +52,7 @@ CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
                             temporary_path + names.prefix.length};
   platform::HoldTerminationRequests();
   CaseChangeResult result = CaseChangeResult::kNotChanged;
-  const Step first =
-      Rename(names.search, {names.old_path, names.name}, temporary);
+  const Step first = Rename(names.search, names.Old(), temporary);
   if (first == Step::kMade) {
     result = OnFromTemporaryName(names, temporary);
   } else if (first == Step::kBothNames) {

@@ -14,13 +14,6 @@
 // neither does.
 enum class Step { kMade, kNotMade, kBothNames, kLost };
 
-// One of the entry's names, and the path that the directory prefix makes of
-// it: the rename names the entry by the name, the lookups by the path.
-struct NamedPath {
-  const char* path;
-  const char* name;
-};
-
 // After a rename reported failed with `error`.
 Step StepAfterFailure(platform::DWORD error, NamedPath from, NamedPath to);
 

@@ -1,8 +1,6 @@
 // The search calls of the seam: the searches held open, and the directory
 // that the program's scan reads, which the lookups and renames of its
 // entries go through.
-#include "platform/posix/find.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/exact_entry.h"
+#include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/search.h"
@@ -70,7 +69,8 @@ Search* OpenSearch(const char* pattern) {
   Search* search = NewSearch();
   if (search == nullptr) return nullptr;
   const std::size_t name_length = std::strlen(parts.name);
-  if (!search->directory.Keep(parts) || name_length >= sizeof search->pattern) {
+  if (!search->directory.Keep(parts) ||
+      name_length >= sizeof search->pattern) {
     SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
     search->in_use = false;
     return nullptr;
@@ -80,8 +80,7 @@ Search* OpenSearch(const char* pattern) {
   search->directory_fd = -1;
   search->exhausted = false;
   search->by_name = false;
-  if (parts.name[0] == '\0' ||
-      code_page::HoldsWildcard(search->directory.text)) {
+  if (parts.name[0] == '\0' || code_page::HoldsWildcard(search->directory.text)) {
     SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
                                            : ERROR_INVALID_NAME);
     search->in_use = false;
@@ -144,8 +143,8 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
       search->lookup && SomeEntryBears(search->directory_fd, search->pattern);
   const bool one_entry =
       search->by_name || !code_page::HoldsWildcard(search->pattern);
-  const bool found =
-      one_entry ? FindOneEntry(*search, record) : NextMatch(*search, record);
+  const bool found = one_entry ? FindOneEntry(*search, record)
+                               : NextMatch(*search, record);
   if (!found) {
     const DWORD error = GetLastError();
     FindClose(search);

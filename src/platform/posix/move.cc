@@ -80,8 +80,7 @@ bool FlagRefused(int error) {
 enum class LinkRefusal { kNone, kByThePlatform, kOfThisFile };
 
 LinkRefusal RefusalOfLink(int error, int from_fd, const char* from) {
-  if (error == ENOSYS || error == EOPNOTSUPP)
-    return LinkRefusal::kByThePlatform;
+  if (error == ENOSYS || error == EOPNOTSUPP) return LinkRefusal::kByThePlatform;
   if (error != EPERM) return LinkRefusal::kNone;
   struct stat status;
   const bool own = fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -210,10 +209,11 @@ DWORD RenameByPaths(const char* existing_path, const char* new_path) {
     return RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }
   const HeldDirectory directory = HeldFor(old_split);
-  return directory.fd < 0 ? CodeOfErrno(errno)
-                          : RenameWithoutReplacing(
-                                directory.facts, directory.fd, old_split.name,
-                                directory.fd, new_split.name);
+  return directory.fd < 0
+             ? CodeOfErrno(errno)
+             : RenameWithoutReplacing(directory.facts, directory.fd,
+                                      old_split.name, directory.fd,
+                                      new_split.name);
 }
 
 DWORD RenameEntries(const SearchedDirectory& directory,

@@ -1,5 +1,5 @@
-// Exact conversion, and the calls that hand names and paths to the program:
-// each resolves in wide names and gives back only exact ANSI text.
+// Exact conversion, and the calls that hand paths to the program: each
+// resolves in wide names and gives back only exact ANSI text.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the attribute
 // names as macros, which would rewrite its constants.
@@ -8,21 +8,12 @@
 #include <windows.h>
 
 #include <cstring>
-#include <cwchar>
 
 #include "platform/win32/names.h"
 #include "platform/win32/unix_names.h"
 #include "text/code_page.h"
-#include "text/cut_name.h"
 
 namespace platform {
-
-static_assert(sizeof(platform::WIN32_FIND_DATAA::cFileName) ==
-                  sizeof(::WIN32_FIND_DATAA::cFileName),
-              "names fit the same buffer");
-static_assert(sizeof(platform::WIN32_FIND_DATAA::cAlternateFileName) ==
-                  sizeof(::WIN32_FIND_DATAA::cAlternateFileName),
-              "aliases fit the same buffer");
 
 namespace win32 {
 
@@ -44,60 +35,6 @@ bool ToExactAnsi(const wchar_t* wide, char* out, std::size_t size) {
     return false;
   }
   return !used_default;
-}
-
-}  // namespace win32
-
-namespace {
-
-// Whether the exact wide name holds a letter A to Z: whether it needs a new
-// name.
-bool HoldsCapital(const wchar_t* name) {
-  for (const wchar_t* p = name; *p != L'\0'; ++p) {
-    if (*p >= L'A' && *p <= L'Z') return true;
-  }
-  return false;
-}
-
-// No Windows name holds a separator: Wine lists a Unix name that holds a
-// backslash as it is, and as a path it would name another file, even one
-// outside the directory. U+FFFD is what Wine puts in place of a byte that
-// the Unix name's character set cannot read: such a name did not come
-// whole.
-bool NoWindowsName(const wchar_t* name) {
-  return std::wcspbrk(name, L"\\/\xFFFD") != nullptr;
-}
-
-// A name too long for the record is cut at a character and ends in the
-// default character: the line shows that it is not whole. Returns false
-// where it was cut.
-bool CopyName(const wchar_t* wide, char (&field)[MAX_PATH], bool* exact) {
-  *exact = win32::ToExactAnsi(wide, field, sizeof field);
-  if (*exact || field[0] != '\0') return true;
-  char name[4 * sizeof field];  // up to four bytes a character, in UTF-8
-  win32::ToExactAnsi(wide, name, sizeof name);
-  code_page::CutName(name, field, sizeof field, ::GetACP() == CP_UTF8);
-  return false;
-}
-
-}  // namespace
-
-namespace win32 {
-
-void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
-  bool exact = false;
-  const bool whole = CopyName(native.cFileName, record->cFileName, &exact);
-  const bool named_by_a_path =
-      exact && whole && !NoWindowsName(native.cFileName);
-  record->dwFileAttributes =
-      native.dwFileAttributes & ~FILE_ATTRIBUTE_NOT_RENAMABLE;
-  if (!named_by_a_path && HoldsCapital(native.cFileName)) {
-    record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
-  }
-  // An alias made of characters the code page cannot carry holds the
-  // default character: it is no name of this one's.
-  win32::ToExactAnsi(native.cAlternateFileName, record->cAlternateFileName,
-                     sizeof record->cAlternateFileName);
 }
 
 }  // namespace win32

@@ -28,12 +28,6 @@ bool ToWide(const char* text, WidePath& wide);
 // character in its place) or the text does not fit (`out` is empty).
 bool ToExactAnsi(const wchar_t* wide, char* out, std::size_t size);
 
-// A record of the wide search calls as the program reads it. Only a name
-// that the code page carries exactly, whole, and that Windows could hold,
-// ever becomes a path; any other that needs a new name is marked as not
-// renamable.
-void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record);
-
 }  // namespace platform::win32
 
 #endif  // KESTRIN_PLATFORM_WIN32_NAMES_H_

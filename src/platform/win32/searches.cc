@@ -10,12 +10,72 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/win32/names.h"
 #include "text/code_page.h"
+#include "text/cut_name.h"
 
 namespace platform {
+
+static_assert(sizeof(platform::WIN32_FIND_DATAA::cFileName) ==
+                  sizeof(::WIN32_FIND_DATAA::cFileName),
+              "names fit the same buffer");
+static_assert(sizeof(platform::WIN32_FIND_DATAA::cAlternateFileName) ==
+                  sizeof(::WIN32_FIND_DATAA::cAlternateFileName),
+              "aliases fit the same buffer");
+
 namespace {
+
+// Whether the exact wide name holds a letter A to Z: whether it needs a new
+// name.
+bool HoldsCapital(const wchar_t* name) {
+  for (const wchar_t* p = name; *p != L'\0'; ++p) {
+    if (*p >= L'A' && *p <= L'Z') return true;
+  }
+  return false;
+}
+
+// No Windows name holds a separator: Wine lists a Unix name that holds a
+// backslash as it is, and as a path it would name another file, even one
+// outside the directory. U+FFFD is what Wine puts in place of a byte that
+// the Unix name's character set cannot read: such a name did not come
+// whole.
+bool NoWindowsName(const wchar_t* name) {
+  return std::wcspbrk(name, L"\\/\xFFFD") != nullptr;
+}
+
+// A name too long for the record is cut at a character and ends in the
+// default character: the line shows that it is not whole. Returns false
+// where it was cut.
+bool CopyName(const wchar_t* wide, char (&field)[MAX_PATH], bool* exact) {
+  *exact = win32::ToExactAnsi(wide, field, sizeof field);
+  if (*exact || field[0] != '\0') return true;
+  char name[4 * sizeof field];  // up to four bytes a character, in UTF-8
+  win32::ToExactAnsi(wide, name, sizeof name);
+  code_page::CutName(name, field, sizeof field, ::GetACP() == CP_UTF8);
+  return false;
+}
+
+// Only a name that the code page carries exactly, whole, and that Windows
+// could hold, ever becomes a path. Any other that needs a new name is marked
+// as not renamable.
+void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
+  bool exact = false;
+  const bool whole = CopyName(native.cFileName, record->cFileName, &exact);
+  const bool named_by_a_path =
+      exact && whole && !NoWindowsName(native.cFileName);
+  record->dwFileAttributes =
+      native.dwFileAttributes & ~FILE_ATTRIBUTE_NOT_RENAMABLE;
+  if (!named_by_a_path && HoldsCapital(native.cFileName)) {
+    record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
+  }
+  // An alias made of characters the code page cannot carry holds the
+  // default character: it is no name of this one's.
+  win32::ToExactAnsi(native.cAlternateFileName, record->cAlternateFileName,
+                     sizeof record->cAlternateFileName);
+}
+
 
 struct Search {
   ::HANDLE native;
@@ -52,6 +112,16 @@ bool JoinEntryPath(const Search& search, const char* name, std::size_t length,
   return true;
 }
 
+// The search a handle stands for; null, with the last error set, where it
+// stands for none, as KERNEL32 answers such a handle.
+Search* HeldSearch(HANDLE search) {
+  if (search == nullptr || search == INVALID_HANDLE_VALUE) {
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return static_cast<Search*>(search);
+}
+
 }  // namespace
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
@@ -69,20 +139,22 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
     ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return INVALID_HANDLE_VALUE;
   }
-  win32::CopyRecord(native, record);
+  CopyRecord(native, record);
   return search;
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
+  const Search* held = HeldSearch(search);
+  if (held == nullptr) return 0;
   ::WIN32_FIND_DATAW native;
-  const ::BOOL found =
-      ::FindNextFileW(static_cast<Search*>(search)->native, &native);
-  if (found) win32::CopyRecord(native, record);
+  const ::BOOL found = ::FindNextFileW(held->native, &native);
+  if (found) CopyRecord(native, record);
   return found;
 }
 
 BOOL FindClose(HANDLE search) {
-  auto* held = static_cast<Search*>(search);
+  Search* held = HeldSearch(search);
+  if (held == nullptr) return 0;
   const ::BOOL closed = ::FindClose(held->native);
   ::HeapFree(::GetProcessHeap(), 0, held);
   return closed;
@@ -90,6 +162,8 @@ BOOL FindClose(HANDLE search) {
 
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
                 const char* new_name) {
+  const Search* held = HeldSearch(search);
+  if (held == nullptr) return 0;
   const std::size_t existing_length = code_page::EntryNameLength(existing_name);
   const std::size_t new_length = code_page::EntryNameLength(new_name);
   if (existing_length == code_page::kNoEntryName ||
@@ -97,11 +171,10 @@ BOOL MoveEntryA(HANDLE search, const char* existing_name,
     ::SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  const Search& held = *static_cast<const Search*>(search);
   char existing_path[MAX_PATH];
   char new_path[MAX_PATH];
-  if (!JoinEntryPath(held, existing_name, existing_length, existing_path) ||
-      !JoinEntryPath(held, new_name, new_length, new_path)) {
+  if (!JoinEntryPath(*held, existing_name, existing_length, existing_path) ||
+      !JoinEntryPath(*held, new_name, new_length, new_path)) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
