@@ -294,7 +294,8 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
 // The program holds two searches open at most: its scan, and a lookup made
 // while it scans. One more fails as out of memory. No search costs an
 // allocation.
-Search g_searches[2];
+constexpr std::size_t kMostOpenSearches = 2;
+Search g_searches[kMostOpenSearches];
 
 Search* NewSearch() {
   Search* free =
@@ -310,7 +311,7 @@ Search* NewSearch() {
 
 // The first search opened, until it is closed: the program's scan. A
 // lookup that the program makes while scanning goes through its descriptor.
-Search* g_directory_being_read = nullptr;
+Search* g_scan = nullptr;
 
 // The directory of a search that is not a lookup, resolved and opened
 // once, when the search begins.
@@ -368,7 +369,7 @@ Search* OpenSearch(const char* pattern) {
   }
   // A lookup's entries lie on the scan's file system, already asked.
   if (search->lookup) {
-    search->volume = g_directory_being_read->volume;
+    search->volume = g_scan->volume;
   } else {
     search->volume.Read(search->directory_fd);
   }
@@ -378,7 +379,7 @@ Search* OpenSearch(const char* pattern) {
 }  // namespace
 
 HeldDirectory DirectoryBeingRead(const PathParts& parts) {
-  Search* search = g_directory_being_read;
+  Search* search = g_scan;
   if (search == nullptr || !search->directory.IsNamedBy(parts)) {
     return {-1, nullptr};
   }
@@ -386,7 +387,7 @@ HeldDirectory DirectoryBeingRead(const PathParts& parts) {
 }
 
 bool DirectoryBeingReadIsExfat() {
-  const Search* search = g_directory_being_read;
+  const Search* search = g_scan;
   return search != nullptr && search->volume.IsExfat(search->directory_fd);
 }
 
@@ -398,7 +399,7 @@ SearchedDirectory DirectoryOfSearch(HANDLE search) {
     return {{-1, nullptr}, 0};
   }
   DirectoryFacts* facts =
-      held->lookup ? &g_directory_being_read->facts : &held->facts;
+      held->lookup ? &g_scan->facts : &held->facts;
   // At the root the directory's text is its separator.
   const DirectoryName& directory = held->directory;
   const bool root = directory.length == 1 && directory.text[0] == '/';
@@ -424,7 +425,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
     return INVALID_HANDLE_VALUE;
   }
   search->exhausted = one_entry;
-  if (g_directory_being_read == nullptr) g_directory_being_read = search;
+  if (g_scan == nullptr) g_scan = search;
   return search;
 }
 
@@ -439,8 +440,8 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
 BOOL FindClose(HANDLE search) {
   if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
   auto* state = static_cast<Search*>(search);
-  if (g_directory_being_read == state) {
-    g_directory_being_read = nullptr;
+  if (g_scan == state) {
+    g_scan = nullptr;
     // A lookup went through the scan's descriptor, which is closed now and
     // may soon be another directory's.
     for (Search& open : g_searches) {

@@ -29,8 +29,12 @@ BOOL CurrentDirectoryMayBeSubstitute() {
       windows_length == 0 || windows_length >= win32::kWidePathSize) {
     return 1;  // unknown: taken for the substitute, to be safe
   }
+  // A drive's root keeps its separator: `C:\`.
+  constexpr int kDriveRootLength = sizeof "C:\\" - 1;
   const auto without_end_separator = [](const wchar_t* path, int length) {
-    return length > 3 && path[length - 1] == L'\\' ? length - 1 : length;
+    return length > kDriveRootLength && path[length - 1] == L'\\'
+               ? length - 1
+               : length;
   };
   return ::CompareStringOrdinal(
              current,
