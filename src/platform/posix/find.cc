@@ -173,9 +173,10 @@ DWORD AttributesOf(const Search& search, const char* name, mode_t type) {
   return attributes;
 }
 
-// The record of an entry: every name is written. One that no path of the program can name (it
-// holds a backslash, which the paths read as a separator, or it does not fit
-// the record) is marked as not renamable where it needs a new name.
+// The record of an entry: every name is written. One that no path of the
+// program can name (it holds a backslash, which the paths read as a
+// separator, or it does not fit the record) is marked as not renamable where
+// it needs a new name.
 void WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   const std::size_t length = std::strlen(name);
   const bool fits = length < sizeof record->cFileName;
@@ -244,7 +245,8 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
-    WriteRecord(entry->d_name, AttributesOf(search, entry->d_name, type), record);
+    WriteRecord(entry->d_name, AttributesOf(search, entry->d_name, type),
+                record);
     return true;
   }
   return false;
@@ -270,7 +272,7 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   mode_t type = 0;
   if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
     WriteRecord(search.pattern, AttributesOf(search, search.pattern, type),
-            record);
+                record);
     return true;
   }
   WIN32_FIND_DATAA first_match;
@@ -398,8 +400,7 @@ SearchedDirectory DirectoryOfSearch(HANDLE search) {
   if (held == std::end(g_searches) || held->directory_fd < 0) {
     return {{-1, nullptr}, 0};
   }
-  DirectoryFacts* facts =
-      held->lookup ? &g_scan->facts : &held->facts;
+  DirectoryFacts* facts = held->lookup ? &g_scan->facts : &held->facts;
   // At the root the directory's text is its separator.
   const DirectoryName& directory = held->directory;
   const bool root = directory.length == 1 && directory.text[0] == '/';
