@@ -204,7 +204,11 @@ BOOL IsSameFileName(const char* name, const char* other) {
   return code_page::SameIgnoringCase(name, other) ? 1 : 0;
 }
 
-// Not a file call either.
+// Not file calls either.
+BOOL CurrentDirectoryMayBeSubstitute() {
+  return g_fake.current_directory_may_be_substitute ? 1 : 0;
+}
+
 BOOL SearchNamesEntriesAsHeld() { return g_fake.names_entries_as_held ? 1 : 0; }
 
 DWORD GetLastError() { return g_fake.last_error; }

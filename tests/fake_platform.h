@@ -71,6 +71,8 @@ struct FakePlatform {
   std::set<std::string> renamed_to;
   // What SearchNamesEntriesAsHeld answers: not as Win32 answers, by default.
   bool names_entries_as_held = false;
+  // What CurrentDirectoryMayBeSubstitute answers: no, as on POSIX.
+  bool current_directory_may_be_substitute = false;
 };
 
 constexpr platform::DWORD kFakeProcessId = 42;

@@ -196,6 +196,39 @@ TEST_F(SearchSpecTest, ResolveFullPathTakesCallerLengthIntoAccount) {
   EXPECT_EQ(ResolveFullPath(small, "ab", sizeof small), nullptr);
 }
 
+// Where the current directory may be a substitute (under Wine, the Windows
+// directory that it starts a program in when it cannot enter the one it was
+// started in), no path that it or its drive completes is resolved: the
+// platform is not even asked. A drive and a separator, or a UNC path, is.
+TEST_F(SearchSpecTest, ASubstituteCurrentDirectoryCompletesNoPath) {
+  const char* const completed_by_it[] = {
+      "", "*", ".", "HERE.TXT", "sub\\*", "\\*", "/tmp/dir/*", "C:*", "Z:*",
+      "Z:x\\*"};
+  const char* const complete[] = {"Z:\\tmp\\*", "z:/tmp/*",
+                                  "\\\\server\\share\\*", "//server/share/*",
+                                  "\\\\?\\D:\\dir\\*"};
+  char full[platform::MAX_PATH];
+  for (const bool substitute : {false, true}) {
+    for (const char* path : completed_by_it) {
+      SCOPED_TRACE(path);
+      ResetFake();
+      Fake().current_directory = "C:\\windows";
+      Fake().full_paths[path] = "C:\\windows\\x";
+      Fake().current_directory_may_be_substitute = substitute;
+      EXPECT_EQ(ResolveFullPath(full, path, sizeof full) == nullptr,
+                substitute);
+      EXPECT_EQ(Fake().calls.empty(), substitute);
+    }
+    for (const char* path : complete) {
+      SCOPED_TRACE(path);
+      ResetFake();
+      Fake().full_paths[path] = "Z:\\tmp\\x";
+      Fake().current_directory_may_be_substitute = substitute;
+      EXPECT_STREQ(ResolveFullPath(full, path, sizeof full), "Z:\\tmp\\x");
+    }
+  }
+}
+
 // Under GBK a UTF-8 name may end in a lead byte (文 is e6 96 87): the slash
 // after it still separates, so the directory part is the one named.
 TEST_F(SearchSpecTest, LeadByteBeforeASeparatorStandsAlone) {

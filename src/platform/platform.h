@@ -90,6 +90,14 @@ static_assert(std::is_same_v<UINT, text::CodePage>, "code pages agree");
 DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
                        char** file_part);
 DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer);
+// Whether the current directory may be one that the platform put in place
+// of the directory that the program was started in. Wine starts a program
+// whose current directory it cannot enter in the Windows directory instead,
+// and says so on standard error alone; what it keeps tells that start from
+// one in the Windows directory itself in no way, so under Wine this is
+// whether the current directory is the Windows directory. Never on Windows
+// itself, nor on POSIX, which start a program where it was started.
+BOOL CurrentDirectoryMayBeSubstitute();
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record);

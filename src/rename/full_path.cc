@@ -5,7 +5,30 @@
 #include "rename/path_text.h"
 #include "text/code_page.h"
 
+namespace {
+
+// Whether the current directory or its drive completes `path`, as Win32
+// reads it: all but a drive and a separator (`D:\x`), or a UNC or device
+// path. `\x` is on the current drive, and so is a Unix path such as `/tmp/*`
+// under Wine, which takes it for one on drive Z only where it can tell that
+// it names an entry; `D:x` is in the current directory of drive D.
+bool NeedsCurrentDirectory(const char* path) {
+  if (path[0] != '\0' && path[1] == ':') {
+    return !code_page::IsSeparator(path[2]);
+  }
+  return !(code_page::IsSeparator(path[0]) && code_page::IsSeparator(path[1]));
+}
+
+}  // namespace
+
 char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
+  // A current directory that the platform put in place of the one the
+  // program was started in is none that the user chose: a run there would
+  // rename the files of another directory (under Wine, the Windows one).
+  if (NeedsCurrentDirectory(path) &&
+      platform::CurrentDirectoryMayBeSubstitute()) {
+    return nullptr;
+  }
   if (path[0] == '\0') {
     PathText current;
     const platform::DWORD current_length =

@@ -6,7 +6,8 @@
 #include "platform/platform.h"
 
 // The absolute form of `path` in `buffer`, or a null pointer when the platform
-// refuses the path or the result does not fit in `length` bytes.
+// refuses the path or the result does not fit in `length` bytes, and when
+// the current directory would complete it but may be a substitute.
 char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length);
 
 #endif  // KESTRIN_RENAME_FULL_PATH_H_

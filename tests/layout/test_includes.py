@@ -1,17 +1,33 @@
-"""The map of includes holds over src/, and a include planted the wrong way
-is found."""
+"""The map of includes holds over src/, and no loop of modules is in it; an
+include planted the wrong way, or one that closes a loop, is found."""
 import pathlib
 import shutil
 
 import pytest
 
-from includes import ROOMS, floors_of, wrong_way
+from includes import ROOMS, floors_of, loops, wrong_way
 
 SRC = pathlib.Path(__file__).resolve().parents[2] / "src"
 
 
 def test_the_includes_of_src_run_one_way():
     assert wrong_way(SRC) == []
+
+
+# The one loop that src/ holds on this branch: the types of one file's case
+# change live in case_change.h, which the two modules that case_change.cc
+# calls include. Its mend lies in rename/, on the branch that reworks the case
+# change; once that is in, this list is empty and so is the loop.
+KNOWN_LOOPS = [["rename/case_change", "rename/rename_steps",
+                "rename/twin_check"]]
+
+
+def test_no_loop_of_includes_in_src():
+    found = loops(SRC)
+    assert [loop for loop in found if loop not in KNOWN_LOOPS] == []
+    if found:
+        pytest.xfail("known loop, mended in rename/ on another branch: "
+                     + "; ".join(", ".join(loop) for loop in found))
 
 
 def test_the_map_stands_on_the_character_model():
@@ -62,3 +78,32 @@ def test_an_include_planted_the_wrong_way_is_found(tmp_path, file, line, said):
     found = wrong_way(copy)
     assert len(found) == 1
     assert found[0].startswith(said)
+
+
+# Each loop planted: the includes added (file of a copy of src/, the line
+# put first in it), and the loop that the check finds.
+LOOPS = [
+    pytest.param([("text/bounds.h", '#include "text/code_page.h"')],
+                 ["text/bounds", "text/code_page"],
+                 id="header and the header that includes it"),
+    pytest.param([("text/bounds.h", '#include "text/cut_name.h"')],
+                 ["text/bounds", "text/code_page", "text/cut_name"],
+                 id="round three modules, through a source"),
+    pytest.param([("text/cut_name.cc", '#include "text/extra.h"'),
+                  ("text/extra.cc", '#include "text/cut_name.h"')],
+                 ["text/cut_name", "text/extra"],
+                 id="two sources through each other's header"),
+]
+
+
+@pytest.mark.parametrize("plants, loop", LOOPS)
+def test_a_loop_planted_inside_a_folder_is_found(tmp_path, plants, loop):
+    copy = tmp_path / "src"
+    shutil.copytree(SRC, copy)
+    for file, line in plants:
+        planted = copy / file
+        before = planted.read_text(encoding="utf-8") if planted.exists() else ""
+        planted.write_text(line + "\n" + before, encoding="utf-8")
+    (copy / "text/extra.h").touch()
+    assert [found for found in loops(copy) if found not in loops(SRC)] == [loop]
+    assert wrong_way(copy) == []

@@ -151,6 +151,57 @@ TEST_F(PlatformFacts, GetFullPathNameA) {
   }
 }
 
+// GetFullPathNameA of relative paths in the Windows directory, which
+// completes them as any other current directory does (natively, which has
+// no Windows directory, S\here stands in its place).
+struct InWindowsDirectoryRow {
+  const char* path;
+  InWindowsDirectory::Place place;
+  const char* name;
+};
+
+constexpr InWindowsDirectoryRow kInWindowsDirectoryRows[] = {
+    {".", InWindowsDirectory::Place::kItself, ""},
+    {"..", InWindowsDirectory::Place::kAbove, ""},
+    {"foo", InWindowsDirectory::Place::kItself, "foo"},
+    {"\\foo", InWindowsDirectory::Place::kRoot, "foo"},
+    {"./foo", InWindowsDirectory::Place::kItself, "foo"},
+    {"foo/..", InWindowsDirectory::Place::kItself, ""},
+};
+
+TEST_F(PlatformFacts, GetFullPathNameAInTheWindowsDirectory) {
+  const InWindowsDirectory windows;
+  for (const InWindowsDirectoryRow& row : kInWindowsDirectoryRows) {
+    SCOPED_TRACE(std::string("GetFullPathNameA(\"") + row.path + "\")");
+    EXPECT_EQ(FullPath(row.path), windows.Path(row.place, row.name));
+  }
+}
+
+// GetFullPathNameA of an empty or a missing name fails, and leaves the last
+// error as it was or sets ERROR_INVALID_NAME. The error before it is the
+// end of a search, which no path call gives.
+TEST_F(PlatformFacts, GetFullPathNameAOfNoName) {
+  const ScratchDirectory scratch;
+  for (const char* path : {"", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(path == nullptr ? "GetFullPathNameA(NULL)"
+                                 : "GetFullPathNameA(\"\")");
+    platform::WIN32_FIND_DATAA record;
+    const platform::HANDLE search = platform::FindFirstFileA("*", &record);
+    ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+    while (platform::FindNextFileA(search, &record)) {
+    }
+    ASSERT_EQ(platform::GetLastError(), platform::ERROR_NO_MORE_FILES);
+    char buffer[platform::MAX_PATH];
+    EXPECT_EQ(platform::GetFullPathNameA(path, sizeof buffer, buffer, nullptr),
+              0u);
+    const platform::DWORD error = platform::GetLastError();
+    EXPECT_TRUE(error == platform::ERROR_NO_MORE_FILES ||
+                error == platform::ERROR_INVALID_NAME)
+        << error;
+    EXPECT_TRUE(platform::FindClose(search));
+  }
+}
+
 // FindFirstFileA and FindNextFileA on S\here\<pattern>: the names found but
 // "." and "..", which the tests after it are about; the search ends with
 // ERROR_NO_MORE_FILES, which the program reads.

@@ -87,3 +87,18 @@ std::string ScratchDirectory::Contents(const std::string& relative) const {
   contents << in.rdbuf();
   return contents.str();
 }
+
+InWindowsDirectory::InWindowsDirectory() = default;
+
+std::string InWindowsDirectory::Path(Place place,
+                                     const std::string& name) const {
+  switch (place) {
+    case Place::kItself:
+      return scratch_.Path(name.empty() ? "here" : "here\\" + name);
+    case Place::kAbove:
+      return scratch_.Path(name);
+    case Place::kRoot:
+      break;
+  }
+  return "/" + name;
+}

@@ -40,4 +40,22 @@ class ScratchDirectory {
   std::string previous_;
 };
 
+// The Windows directory made the current directory, in the Win32 build;
+// natively, where there is none, S\here of a fresh scratch directory in its
+// place. At the end goes back.
+class InWindowsDirectory {
+ public:
+  enum class Place { kItself, kAbove, kRoot };
+
+  InWindowsDirectory();
+
+  // The absolute path, as this build writes it, of `name` within the
+  // directory, within the one that holds it, or within the root of its
+  // drive; the place itself for "".
+  std::string Path(Place place, const std::string& name) const;
+
+ private:
+  ScratchDirectory scratch_;
+};
+
 #endif  // KESTRIN_TESTS_PLATFORM_FACTS_SCRATCH_DIRECTORY_H_

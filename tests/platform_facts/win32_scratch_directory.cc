@@ -143,3 +143,33 @@ std::string ScratchDirectory::Contents(const std::string& relative) const {
   ::CloseHandle(file);
   return done ? std::string(buffer, read) : "(cannot read)";
 }
+
+namespace {
+
+std::string WindowsDirectory() {
+  char windows[MAX_PATH];
+  const UINT length = ::GetWindowsDirectoryA(windows, sizeof windows);
+  if (length == 0 || length >= sizeof windows) std::abort();
+  return windows;
+}
+
+}  // namespace
+
+// The scratch directory, made first, takes the run back where it was.
+InWindowsDirectory::InWindowsDirectory() {
+  if (!::SetCurrentDirectoryA(WindowsDirectory().c_str())) std::abort();
+}
+
+std::string InWindowsDirectory::Path(Place place,
+                                     const std::string& name) const {
+  const std::string windows = WindowsDirectory();
+  switch (place) {
+    case Place::kItself:
+      return name.empty() ? windows : windows + "\\" + name;
+    case Place::kAbove:
+    case Place::kRoot:
+      break;
+  }
+  // The Windows directory stands in the root of its drive: `C:\windows`.
+  return windows.substr(0, windows.find('\\') + 1) + name;
+}

@@ -1,8 +1,7 @@
-// A console control event while a file is between two names, given to the
-// handler here as the console would give it: Ctrl-C, Ctrl-Break and the
-// console's close each wait until the file bears a name, then end the
-// process, and the run takes no next step. Each case runs in a process of
-// its own, which the handler ends.
+// A console control event while a file is between two names, given here as
+// the console gives it: Ctrl-C, Ctrl-Break and the console's close each wait
+// until the file bears a name, then end the process, and the run takes no
+// next step. Each case runs in a process of its own, which the handler ends.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants. Past it, they are Win32's.
@@ -10,8 +9,6 @@
 #include "platform/platform.h"
 
 #include <windows.h>
-
-#include "platform/win32/termination.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -20,10 +17,19 @@
 
 namespace {
 
-DWORD WINAPI GiveEvent(void* event) {
-  platform::win32::EndOnceNoFileIsBetweenNames(
-      static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event)));
-  return 0;
+// The console gives a process an event by starting the system's
+// CtrlRoutine in a new thread of that process, with the event as its
+// argument; it runs the handlers that the process set. The thread that it
+// starts here, or null.
+HANDLE GiveEvent(DWORD event) {
+  const HMODULE kernelbase = ::GetModuleHandleW(L"kernelbase.dll");
+  if (kernelbase == nullptr) return nullptr;
+  const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(::GetProcAddress(kernelbase, "CtrlRoutine")));
+  if (routine == nullptr) return nullptr;
+  return ::CreateThread(nullptr, 0, routine,
+                        reinterpret_cast<void*>(static_cast<UINT_PTR>(event)),
+                        0, nullptr);
 }
 
 constexpr DWORD kWhile = 200;  // ms: long enough for a thread not held back
@@ -32,10 +38,7 @@ constexpr DWORD kWhile = 200;  // ms: long enough for a thread not held back
 // name, and the run would go on to the next file.
 void RunWithEventBetweenNames(DWORD event) {
   platform::HoldTerminationRequests();
-  const HANDLE handler =
-      ::CreateThread(nullptr, 0, GiveEvent,
-                     reinterpret_cast<void*>(static_cast<UINT_PTR>(event)), 0,
-                     nullptr);
+  const HANDLE handler = GiveEvent(event);
   if (handler == nullptr) return;
   if (::WaitForSingleObject(handler, kWhile) != WAIT_TIMEOUT) return;
   std::fputs("the file has its name\n", stderr);
@@ -61,10 +64,7 @@ void RunWithEventInNestedHolds() {
   }
   platform::HoldTerminationRequests();
   platform::HoldTerminationRequests();
-  const HANDLE handler = ::CreateThread(
-      nullptr, 0, GiveEvent,
-      reinterpret_cast<void*>(static_cast<UINT_PTR>(CTRL_C_EVENT)), 0,
-      nullptr);
+  const HANDLE handler = GiveEvent(CTRL_C_EVENT);
   if (handler == nullptr) return;
   if (::WaitForSingleObject(handler, kWhile) != WAIT_TIMEOUT) return;
   platform::ReleaseTerminationRequests();

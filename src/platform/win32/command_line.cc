@@ -34,7 +34,9 @@ BOOL ArgumentIsExact(const char* argument) {
   StartupInfo info{0};
   __wgetmainargs(&count, &arguments, &environment, 0, &info);
   if (count != 2 || arguments == nullptr || arguments[1] == nullptr) return 0;
-  char exact[4 * MAX_PATH];
+  // UTF-8, the widest ANSI code page, takes four bytes for a character.
+  constexpr std::size_t kMostBytesOfACharacter = 4;
+  char exact[kMostBytesOfACharacter * MAX_PATH];
   return win32::ToExactAnsi(arguments[1], exact, sizeof exact) &&
          std::strcmp(exact, argument) == 0;
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "platform/win32/names.h"
-#include "platform/win32/unix_names.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -62,58 +61,19 @@ DWORD CopyExactPath(const wchar_t* wide, DWORD buffer_length, char* buffer) {
   return static_cast<DWORD>(length);
 }
 
-// Wine starts a program whose current directory it cannot enter (a name
-// that holds `?` or `*`, or ends in a dot or a blank) in the Windows
-// directory instead, and says so on standard error alone. The program was
-// never started there, and no more is known of where it was. So under
-// Wine a current directory that is the Windows directory completes no
-// path: a run there would rename the Windows directory's files.
-bool CurrentDirectoryIsWinesStandIn() {
-  if (!win32::UnderWine()) return false;
-  win32::WidePath current;
-  win32::WidePath windows;
-  const ::DWORD current_length =
-      ::GetCurrentDirectoryW(win32::kWidePathSize, current);
-  const ::UINT windows_length =
-      ::GetWindowsDirectoryW(windows, win32::kWidePathSize);
-  if (current_length == 0 || current_length >= win32::kWidePathSize ||
-      windows_length == 0 || windows_length >= win32::kWidePathSize) {
-    return true;  // unknown: completes nothing, to be safe
-  }
-  const auto without_end_separator = [](const wchar_t* path, int length) {
-    return length > 3 && path[length - 1] == L'\\' ? length - 1 : length;
-  };
-  return ::CompareStringOrdinal(
-             current,
-             without_end_separator(current, static_cast<int>(current_length)),
-             windows,
-             without_end_separator(windows, static_cast<int>(windows_length)),
-             TRUE) == CSTR_EQUAL;
-}
-
-// Whether `path` is complete without the current directory or its drive:
-// a drive and a separator, or a UNC or device path. `\x` is on the current
-// drive (so is a Unix path such as `/tmp/*` under Wine, which Wine takes
-// for one on drive Z only where it can tell that it names an entry), and
-// `D:x` in the current directory of drive D.
-bool NeedsNoCurrentDirectory(const wchar_t* path) {
-  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  if (path[0] != L'\0' && path[1] == L':') return separator(path[2]);
-  return separator(path[0]) && separator(path[1]);
-}
-
 }  // namespace
 
 DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
                        char** file_part) {
   if (file_part != nullptr) *file_part = nullptr;
+  // Windows names no path by an empty or a missing name.
+  if (path == nullptr || path[0] == '\0') {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
   win32::WidePath wide;
   win32::WidePath full;
   if (!win32::ToWide(path, wide)) return 0;
-  if (!NeedsNoCurrentDirectory(wide) && CurrentDirectoryIsWinesStandIn()) {
-    ::SetLastError(ERROR_PATH_NOT_FOUND);
-    return 0;
-  }
   const ::DWORD full_length =
       ::GetFullPathNameW(wide, win32::kWidePathSize, full, nullptr);
   if (full_length == 0) return 0;
@@ -129,10 +89,6 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
 }
 
 DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer) {
-  if (CurrentDirectoryIsWinesStandIn()) {
-    ::SetLastError(ERROR_PATH_NOT_FOUND);
-    return 0;
-  }
   win32::WidePath current;
   const ::DWORD length =
       ::GetCurrentDirectoryW(win32::kWidePathSize, current);

@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include "platform/win32/termination.h"
-
 namespace platform {
 namespace {
 
@@ -31,19 +29,11 @@ void StopIfAnEventCame() {
   }
 }
 
-bool MakeReady() {
-  ::InitializeCriticalSection(&g_between_names);
-  return ::SetConsoleCtrlHandler(win32::EndOnceNoFileIsBetweenNames, TRUE);
-}
-
-// Ready before the program starts: an event that comes while no file is
-// between names ends the run at once, with the same status.
-const bool g_handler_set = MakeReady();
-
-}  // namespace
-
-namespace win32 {
-
+// Ctrl-C, Ctrl-Break and the console's close: waits while a file is between
+// two names, then ends the process with the status that Windows' own
+// handler gives, STATUS_CONTROL_C_EXIT. Wine's handler ends it with 0,
+// which would tell of a run that went to its end. The run takes no next
+// step: what the wait takes is never given back.
 ::BOOL WINAPI EndOnceNoFileIsBetweenNames(::DWORD /*event*/) {
   ::InterlockedExchange(&g_event_came, 1);
   ::EnterCriticalSection(&g_between_names);
@@ -53,7 +43,16 @@ namespace win32 {
   ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-}  // namespace win32
+bool MakeReady() {
+  ::InitializeCriticalSection(&g_between_names);
+  return ::SetConsoleCtrlHandler(EndOnceNoFileIsBetweenNames, TRUE);
+}
+
+// Ready before the program starts: an event that comes while no file is
+// between names ends the run at once, with the same status.
+const bool g_handler_set = MakeReady();
+
+}  // namespace
 
 void HoldTerminationRequests() {
   if (g_holds++ > 0) return;
