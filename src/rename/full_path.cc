@@ -5,6 +5,28 @@
 #include "rename/path_text.h"
 #include "text/code_page.h"
 
+namespace {
+
+// Whether `path` holds a component "." or "..", read by characters. No full
+// path that Windows makes holds one; Wine 8 makes ".." of a name "...", and
+// the search would read it once more and climb out of the directory typed.
+bool HoldsDotComponent(const char* path) {
+  const char* component = path;
+  for (const char* p = path;; p += code_page::CharacterBytes(p)) {
+    const bool end = *p == '\0';
+    if (!end && !code_page::IsSeparator(*p)) continue;
+    const auto length = p - component;
+    if ((length == 1 || length == 2) &&
+        std::strncmp(component, "..", static_cast<std::size_t>(length)) == 0) {
+      return true;
+    }
+    if (end) return false;
+    component = p + 1;
+  }
+}
+
+}  // namespace
+
 char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
   if (path[0] == '\0') {
     PathText current;
@@ -24,6 +46,8 @@ char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
   char* file_part = nullptr;
   const platform::DWORD full_length =
       platform::GetFullPathNameA(path, length, buffer, &file_part);
-  if (full_length == 0 || full_length >= length) return nullptr;
+  if (full_length == 0 || full_length >= length || HoldsDotComponent(buffer)) {
+    return nullptr;
+  }
   return buffer;
 }

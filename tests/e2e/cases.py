@@ -107,6 +107,38 @@ CASES = [
     Case("directory-name-ending-in-two-dots",
          [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"TOP.TXT")],
          b"Sub../*", renamed={b"Sub/A.TXT"}),
+    # The path is read by its text alone: an entry of the name as typed,
+    # or of the name that one reading leaves, changes nothing.
+    Case("two-dots-beside-the-name-with-one",
+         [("dir", b"d"), ("file", b"d/A.TXT"), ("dir", b"d."),
+          ("file", b"d./B.TXT")], b"d../*", renamed={b"d/A.TXT"}, fat=False),
+    Case("one-dot-beside-the-name-with-it",
+         [("dir", b"d"), ("file", b"d/A.TXT"), ("dir", b"d."),
+          ("file", b"d./B.TXT")], b"d./*", renamed={b"d/A.TXT"}, fat=False),
+    Case("two-dots-with-only-the-name-with-one",
+         [("dir", b"d."), ("file", b"d./B.TXT")], b"d../*",
+         status=SEARCH_NOT_BEGUN, fat=False),
+    Case("two-dots-beside-a-file-with-one",
+         [("dir", b"d"), ("file", b"d/A.TXT"), ("file", b"d.")], b"d../*",
+         renamed={b"d/A.TXT", b"d."}, fat=False),
+    Case("two-dots-beside-a-dangling-link-with-one",
+         [("dir", b"d"), ("file", b"d/A.TXT"), ("link", b"d.", b"nowhere")],
+         b"d../*", renamed={b"d/A.TXT"}, fat=False),
+    # Each of the two readings, the full path's and the search's, takes one
+    # dot off a directory's name.
+    Case("three-dots-after-a-name",
+         [("dir", b"d"), ("file", b"d/A.TXT"), ("dir", b"d."),
+          ("file", b"d./B.TXT"), ("dir", b"d.."), ("file", b"d../C.TXT")],
+         b"d.../*", renamed={b"d./B.TXT"}, fat=False),
+    # "." and ".." are read first; then the last component that they leave
+    # loses the dots and blanks that end it.
+    *[Case("dots-and-blanks-that-a-dot-leaves-last-" + name,
+           [("dir", b"e"), ("file", b"e/C.TXT"), ("dir", b"e "),
+            ("file", b"e /D.TXT"), ("dir", b"e. "), ("file", b"e. /F.TXT")],
+           arg, renamed={b"e/C.TXT"}, fat=False)
+      for name, arg in [("dot", b"e /."), ("climb", b"e /x/.."),
+                        ("dot-and-blank", b"e. /."), ("blank-and-dot", b"e ./."),
+                        ("climb-out-of-a-wildcard", b"e /*//..")]],
     Case("directory-dot",
          [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"Sub.TXT")],
          b"Sub.", renamed={b"Sub/A.TXT"}),
