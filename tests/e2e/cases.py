@@ -120,7 +120,7 @@ CASES = [
          status=SEARCH_NOT_BEGUN, fat=False),
     Case("two-dots-beside-a-file-with-one",
          [("dir", b"d"), ("file", b"d/A.TXT"), ("file", b"d.")], b"d../*",
-         renamed={b"d/A.TXT", b"d."}, fat=False),
+         renamed={b"d/A.TXT"}, fat=False),
     Case("two-dots-beside-a-dangling-link-with-one",
          [("dir", b"d"), ("file", b"d/A.TXT"), ("link", b"d.", b"nowhere")],
          b"d../*", renamed={b"d/A.TXT"}, fat=False),

@@ -172,8 +172,7 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
   AbsolutePath full;
   if (!code_page::IsSeparator(path[0])) {
     char current[PATH_MAX];
-    if (!ReadCurrentDirectory(current) ||
-        !full.AddComponents(current, false)) {
+    if (!ReadCurrentDirectory(current) || !full.AddComponents(current, false)) {
       return 0;
     }
     full.KeepAsExact();
