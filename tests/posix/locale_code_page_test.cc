@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <locale.h>
 
+#include <clocale>
 #include <utility>
 
 #include "platform/platform.h"

@@ -9,8 +9,8 @@
 // US-ASCII, every byte beyond it a character of its own. What each code
 // page holds is the character model's own table.
 #include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
