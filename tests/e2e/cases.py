@@ -139,6 +139,12 @@ CASES = [
       for name, arg in [("dot", b"e /."), ("climb", b"e /x/.."),
                         ("dot-and-blank", b"e. /."), ("blank-and-dot", b"e ./."),
                         ("climb-out-of-a-wildcard", b"e /*//..")]],
+    # Windows' ANSI calls take no path of 260 bytes or more as typed,
+    # however short its full form.
+    Case("argument-of-259-bytes", [("file", b"A.TXT")], b"./" * 127 + b"A.TXT",
+         renamed={b"A.TXT"}),
+    Case("argument-of-260-bytes", [("file", b"A.TXT")],
+         b"./" * 127 + b"/A.TXT", status=SEARCH_NOT_BEGUN),
     Case("directory-dot",
          [("dir", b"Sub"), ("file", b"Sub/A.TXT"), ("file", b"Sub.TXT")],
          b"Sub.", renamed={b"Sub/A.TXT"}),
