@@ -116,6 +116,10 @@ TEST_F(FullPathTest, CurrentDirectoryEndingInADotIsExact) {
   EXPECT_EQ(FullPath("."), here + "/ab./sub");
   EXPECT_EQ(FullPath(".."), here + "/ab.");
   EXPECT_EQ(FullPath("../x"), here + "/ab./x");
+  // A typed name is read as Windows reads it, even where one reading
+  // leaves the current directory's own name: the file calls spare that.
+  EXPECT_EQ(FullPath("../../ab../sub/x"), here + "/ab/sub/x");
+  EXPECT_EQ(FullPath("../../ab./x"), here + "/ab/x");
 }
 
 TEST_F(FullPathTest, ResultMustStayUnder260Bytes) {

@@ -62,7 +62,11 @@ class AbsolutePath {
   }
 
   // What is there so far is the current directory, exact.
-  void KeepAsExact() { exact_length_ = length_; }
+  void KeepAsExact() {
+    exact_length_ = length_;
+    current_length_ = length_;
+    std::memcpy(current_, text_, length_);
+  }
 
   // Win32's trim of the typed components, once "." and ".." are read: the
   // last one, where the path does not end in a separator, loses the dots
@@ -88,6 +92,13 @@ class AbsolutePath {
         --kept;
       }
       std::memmove(text_ + out, text_ + begin, kept);
+      // A file call reads a directory's name once more, but spares the
+      // current directory's own names; one that a typed name only now
+      // matches takes that second reading here.
+      if (!last && kept > 1 && text_[out + kept - 1] == '.' &&
+          IsCurrentDirectoryPart(out + kept)) {
+        --kept;
+      }
       out += kept;
       if (!last) text_[out++] = '/';
       begin = end + 1;
@@ -130,8 +141,18 @@ class AbsolutePath {
     if (length_ < exact_length_) exact_length_ = length_;
   }
 
+  // Whether the first `length` bytes of the path are the current
+  // directory's path, or that of a directory above it.
+  bool IsCurrentDirectoryPart(std::size_t length) const {
+    return length <= current_length_ &&
+           (length == current_length_ || current_[length] == '/') &&
+           std::memcmp(text_, current_, length) == 0;
+  }
+
   char text_[kScratchSize];
   std::size_t length_ = 1;
+  char current_[PATH_MAX];
+  std::size_t current_length_ = 0;
   // The bytes of the current directory still at the start: no trim reads
   // them.
   std::size_t exact_length_ = 1;
