@@ -114,6 +114,11 @@ TEST_F(SearchSpecTest, FailuresSearchNothing) {
       {"a name over 255 bytes is cut", "z", at_259, false},
       {"a directory over 255 bytes is cut", "w", long_directory + "\\*",
        false},
+      // Wine makes ".." of a name "...", which the search would climb.
+      {"the full path holds ..", "e\\...\\F.TXT", "Z:\\w\\e\\..\\F.TXT",
+       false},
+      {"the full path holds .", "q", "Z:\\w\\.\\*", false},
+      {"the full path ends in ..", "r.", "Z:\\w\\..", false},
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.why);
