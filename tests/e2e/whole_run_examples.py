@@ -212,12 +212,13 @@ def floor_entries(draw, wine, pool, beside=None):
 COMPONENTS = ["dot", "dotdot", "sub", "sub", "sub-case", "sub-dot",
               "sub-dots", "missing", "sub-blank", "sub-dot-blank",
               "sub-blank-dot", "sub-three-dots", "three-dots", "sub-dot",
-              "sub-dots", "sub-blank"]
+              "sub-dots", "sub-blank", "sub-blank", "sub-dot-blank"]
 # The ends of a directory's name that a reading of the path may drop.
 DOTTED = [b".", b"..", b" ", b". ", b" ."]
 FINALS = ["star", "star-dot-star", "question", "from-entry", "from-entry",
           "from-entry", "exact", "exact", "exact-case", "missing", "dot",
-          "dot", "three-dots", "empty", "extension", "star-dot", "dot-dot"]
+          "dot", "three-dots", "empty", "extension", "star-dot", "dot-dot",
+          "dot", "dot-dot"]
 SUFFIXES = [b""] * 6 + [b".", b" ", b". ", b"..", b" ."]
 
 
