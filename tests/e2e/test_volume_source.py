@@ -27,7 +27,9 @@ def test_a_file_named_as_the_mount_s_source_is_never_read(kestrin,
         completed = subprocess.run(
             ["strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o",
              trace.name, kestrin.program, "*.TXT"],
-            cwd=fat_workdir, capture_output=True, timeout=120)
+            cwd=fat_workdir, capture_output=True, timeout=120,
+            # LeakSanitizer cannot run under a tracer.
+            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         opened = open(trace.name, "rb").read()
     assert (completed.returncode, completed.stdout, completed.stderr) == (
         0, b"", b"")

@@ -168,7 +168,7 @@ def floor_entries(draw, wine, pool, beside=None):
         how = draw(st.sampled_from(["new", "new", "pool", "twin", "lower",
                                     "temporary", "temporary", "long", "wild",
                                     "wild"] +
-                                   (["beside"] * 2 + ["dotted"] * 4
+                                   (["beside"] * 2 + ["dotted"] * 6
                                     if beside else [])))
         base = draw(names(wine))
         if how == "wild" and not wine:  # a name that holds a wildcard
@@ -214,7 +214,7 @@ COMPONENTS = ["dot", "dotdot", "sub", "sub", "sub-case", "sub-dot",
               "sub-blank-dot", "sub-three-dots", "three-dots", "sub-dot",
               "sub-dots", "sub-blank", "sub-blank", "sub-dot-blank"]
 # The ends of a directory's name that a reading of the path may drop.
-DOTTED = [b".", b"..", b" ", b". ", b" ."]
+DOTTED = [b".", b".", b"..", b"..", b" ", b". ", b" ."]
 FINALS = ["star", "star-dot-star", "question", "from-entry", "from-entry",
           "from-entry", "exact", "exact", "exact-case", "missing", "dot",
           "dot", "three-dots", "empty", "extension", "star-dot", "dot-dot",
