@@ -10,7 +10,13 @@ namespace {
 // Whether `path` holds a component "." or "..", read by characters. No full
 // path that Windows makes holds one; Wine 8 makes ".." of a name "...", and
 // the search would read it once more and climb out of the directory typed.
+// The head of a device or as-typed path (`\\.\`, `\\?\`) is part of no
+// name.
 bool HoldsDotComponent(const char* path) {
+  if (code_page::IsSeparator(path[0]) && code_page::IsSeparator(path[1]) &&
+      (path[2] == '.' || path[2] == '?') && code_page::IsSeparator(path[3])) {
+    path += 4;
+  }
   const char* component = path;
   for (const char* p = path;; p += code_page::CharacterBytes(p)) {
     const bool end = *p == '\0';

@@ -78,12 +78,17 @@ _LETTER_OF = {code: bytes([letter])
 class Names:
     """How a line may write an entry's name: as it is; natively with its
     control bytes escaped; under Wine in the ANSI code page, `?` for a
-    character that the page cannot carry."""
+    character that the page cannot carry in a name cut for the record, and
+    a name that the page cannot carry as its UTF-8 bytes, shown as the
+    page's lines show bytes."""
 
-    def __init__(self, wine_codec=None, page=None):
-        self.codec, self.page = wine_codec, page
+    def __init__(self, wine_codec=None, page=None, wine_page=None):
+        self.codec, self.page, self.wine_page = wine_codec, page, wine_page
 
     def names(self, written, name):
+        if self.codec and (written == name or rules.read_back(
+                self.wine_page, written) == name):
+            return True
         if self.codec:
             try:
                 text = written.decode(self.codec)
