@@ -274,8 +274,9 @@ def _told_a_read_that_failed(run, broken_off):
         # The directory as the run resolved it, ended by its separator:
         # its last name is that of a directory of the run.
         written = run.broke_off_line
-        last = written[:-1].replace(b"\\", b"/").rpartition(b"/")[2]
-        expect(written[-1:] in (b"/", b"\\") and any(
+        separator = b"\\" if run.example.wine else b"/"
+        last = written[:-1].rpartition(separator)[2]
+        expect(written[-1:] == separator and any(
             run.names.names(last, os.fsencode(os.path.basename(path)))
             for path in run.paths.values()),
                "the line of a read that broke off names no directory of the "

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/platform.h"
@@ -64,11 +66,17 @@ TEST(CodePageTest, AsksTheLibraryForTheSetOfALocaleItHas) {
       {"ja_JP.EUC-JP", 51932}, {"ja_JP.eucJP", 51932}, {"ko_KR.EUC-KR", 51949},
       {"de_DE@euro", 20127},  {"ja_JP.UTF-8", 65001},
   };
+  const char* ci = std::getenv("CI");
   for (const auto& [name, code_page] : cases) {
     locale_t generated = newlocale(LC_CTYPE_MASK, name, locale_t{});
-    EXPECT_NE(generated, locale_t{})
-        << name << " is not generated: scripts/test-all makes it";
-    if (generated == locale_t{}) continue;
+    if (generated == locale_t{}) {
+      // As the end-to-end tests do: a machine without it skips, CI fails.
+      if (ci == nullptr || std::string(ci) != "true") {
+        GTEST_SKIP() << name << " is not generated: scripts/test-all makes it";
+      }
+      ADD_FAILURE() << name << " is not generated: scripts/test-all makes it";
+      continue;
+    }
     freelocale(generated);
     LocaleEnvironment locale(nullptr, nullptr, name);
     EXPECT_EQ(platform::GetACP(), code_page) << name;

@@ -143,7 +143,7 @@ class AbsolutePath {
 
   // Whether the first `length` bytes of the path are the current
   // directory's path, or that of a directory above it.
-  bool IsCurrentDirectoryPart(std::size_t length) const {
+  [[nodiscard]] bool IsCurrentDirectoryPart(std::size_t length) const {
     return length <= current_length_ &&
            (length == current_length_ || current_[length] == '/') &&
            std::memcmp(text_, current_, length) == 0;
@@ -151,7 +151,7 @@ class AbsolutePath {
 
   char text_[kScratchSize];
   std::size_t length_ = 1;
-  char current_[PATH_MAX];
+  char current_[PATH_MAX]{};
   std::size_t current_length_ = 0;
   // The bytes of the current directory still at the start: no trim reads
   // them.
