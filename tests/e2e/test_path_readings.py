@@ -70,3 +70,29 @@ def test_each_build_reads_the_path_as_its_platform(kestrin, workdir, row):
     assert kestrin.lines_of(err) == []
     assert tree.snapshot(workdir) == tree.after_renames(before,
                                                         expected.renamed)
+
+
+BESIDE_ITS_CUT_NAME = [("dir", b"ab."), ("dir", b"ab./sub"),
+                       ("file", b"ab./IN.TXT"), ("dir", b"ab"),
+                       ("file", b"ab/OUT.TXT")]
+
+
+@pytest.mark.parametrize("cwd, arg", [(b"ab.", b"."), (b"ab./sub", b".."),
+                                      (b"ab./sub", b"../*")],
+                         ids=["dot", "two-dots", "two-dots-star"])
+def test_current_directory_s_own_dot_beside_its_cut_name(kestrin, workdir,
+                                                          cwd, arg):
+    """The current directory's names are the kernel's, exact: in `ab.`
+    beside `ab`, the search that opens `ab.` reads no dot of it away.
+    (Wine cannot enter `ab.` at all: docs/win32.md.)"""
+    if kestrin.is_wine:
+        pytest.skip("Wine starts the program in the Windows directory")
+    tree.make(workdir, BESIDE_ITS_CUT_NAME)
+    before = tree.snapshot(workdir)
+
+    status, out, err = kestrin.run([arg], cwd=os.path.join(
+        os.fsencode(workdir), cwd))
+
+    assert (status, out, err) == (0, b"", b"")
+    assert tree.snapshot(workdir) == tree.after_renames(before,
+                                                        [b"ab./IN.TXT"])
