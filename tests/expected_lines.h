@@ -9,9 +9,13 @@ inline std::string NotRenamedLine(const std::string& name) {
   return "Unable to lowercase " + name + ".\n";
 }
 
-// The scan broke off: the same words, naming the search pattern.
+// The scan broke off: a line of its own, naming the directory part of the
+// search pattern (up to its last separator, of either kind).
 inline std::string ScanBrokeOffLine(const std::string& pattern) {
-  return NotRenamedLine(pattern);
+  const std::string directory =
+      pattern.substr(0, pattern.find_last_of("\\/") + 1);
+  return "Unable to read all of the directory " + directory +
+         ": files not yet read were not renamed.\n";
 }
 
 inline std::string LeftUnderLine(const std::string& name,

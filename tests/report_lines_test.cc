@@ -45,6 +45,10 @@ TEST_F(ReportLinesTest, ControlBytesAreEscaped) {
       // A name without control bytes stays byte for byte as it is, unless
       // a backslash of its own would read as an escape.
       {1252, "A\\B.TXT", "A\\B.TXT"},
+      // Before an octal digit, 7 too, a backslash of its own is doubled: the
+      // line must not read back to a name that holds a BEL.
+      {1252, "A\\7.TXT", "A\\\\7.TXT"},
+      {1252, "A\\0", "A\\\\0"},
       {1252, "A\\B\\033.TXT", "A\\\\B\\\\033.TXT"},
       {1252, "A\\nB\\\\", "A\\\\nB\\\\\\\\"},
       {1252, "X\xC2\x85\x9B", "X\xC2\x85\x9B"},  // printable in 1252
@@ -142,7 +146,8 @@ TEST_F(ReportLinesTest, NoTwoNamesGiveOneLine) {
   }
 }
 
-// The line of a scan that broke off names the search pattern, escaped alike.
+// The line of a scan that broke off names the directory that was read, no
+// file: its search pattern's directory part, escaped alike.
 TEST_F(ReportLinesTest, SearchPatternIsEscaped) {
   Fake().full_paths["*"] = "D:\\A\x1b" "B\\*";
   Fake().entries = {{FILE_ATTRIBUTE_ARCHIVE, "a"},

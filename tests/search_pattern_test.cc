@@ -97,6 +97,13 @@ TEST_F(SearchSpecTest, EmptySpecNamesTheCurrentDirectoryItself) {
 }
 
 // Every failure leaves both buffers empty, so that nothing is searched.
+// The head of a device path, `\\.\`, is no component "." of a name.
+TEST_F(SearchSpecTest, DevicePathHeadIsNoDotComponent) {
+  ASSERT_TRUE(Resolve("\\\\.\\Z:\\w\\*", "\\\\.\\Z:\\w\\*"));
+  EXPECT_STREQ(pattern_, "\\\\.\\Z:\\w\\*");
+  EXPECT_STREQ(prefix_, "\\\\.\\Z:\\w\\");
+}
+
 TEST_F(SearchSpecTest, FailuresSearchNothing) {
   const std::string long_directory = "D:\\" + std::string(254, 'd');
   const std::string at_259 = "D:\\" + std::string(256, 'n');
@@ -114,6 +121,12 @@ TEST_F(SearchSpecTest, FailuresSearchNothing) {
       {"a name over 255 bytes is cut", "z", at_259, false},
       {"a directory over 255 bytes is cut", "w", long_directory + "\\*",
        false},
+      // Wine makes ".." of a name "...", which the search would climb.
+      {"the full path holds ..", "e\\...\\F.TXT", "Z:\\w\\e\\..\\F.TXT",
+       false},
+      {"the full path holds .", "q", "Z:\\w\\.\\*", false},
+      {"the full path ends in ..", "r.", "Z:\\w\\..", false},
+      {"a device path holds ..", "s", "\\\\.\\Z:\\..\\*", false},
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.why);

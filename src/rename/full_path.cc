@@ -19,6 +19,30 @@ bool NeedsCurrentDirectory(const char* path) {
   return !(code_page::IsSeparator(path[0]) && code_page::IsSeparator(path[1]));
 }
 
+// Whether `path` holds a component "." or "..", read by characters. No full
+// path that Windows makes holds one; Wine 8 makes ".." of a name "...", and
+// the search would read it once more and climb out of the directory typed.
+// The head of a device or as-typed path (`\\.\`, `\\?\`) is part of no
+// name.
+bool HoldsDotComponent(const char* path) {
+  if (code_page::IsSeparator(path[0]) && code_page::IsSeparator(path[1]) &&
+      (path[2] == '.' || path[2] == '?') && code_page::IsSeparator(path[3])) {
+    path += 4;
+  }
+  const char* component = path;
+  for (const char* p = path;; p += code_page::CharacterBytes(p)) {
+    const bool end = *p == '\0';
+    if (!end && !code_page::IsSeparator(*p)) continue;
+    const auto length = p - component;
+    if ((length == 1 || length == 2) &&
+        std::strncmp(component, "..", static_cast<std::size_t>(length)) == 0) {
+      return true;
+    }
+    if (end) return false;
+    component = p + 1;
+  }
+}
+
 }  // namespace
 
 char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
@@ -47,6 +71,8 @@ char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length) {
   char* file_part = nullptr;
   const platform::DWORD full_length =
       platform::GetFullPathNameA(path, length, buffer, &file_part);
-  if (full_length == 0 || full_length >= length) return nullptr;
+  if (full_length == 0 || full_length >= length || HoldsDotComponent(buffer)) {
+    return nullptr;
+  }
   return buffer;
 }

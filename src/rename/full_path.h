@@ -6,8 +6,9 @@
 #include "platform/platform.h"
 
 // The absolute form of `path` in `buffer`, or a null pointer when the platform
-// refuses the path or the result does not fit in `length` bytes, and when
-// the current directory would complete it but may be a substitute.
+// refuses the path or the result does not fit in `length` bytes, when the
+// current directory would complete it but may be a substitute, and when the
+// result still holds a component `.` or `..`.
 char* ResolveFullPath(char* buffer, const char* path, platform::DWORD length);
 
 #endif  // KESTRIN_RENAME_FULL_PATH_H_

@@ -146,8 +146,17 @@ void ReportNotRenamed(const char* entry_name) {
   ReportOnStandardError("", "Unable to lowercase ", entry_name);
 }
 
+// The directory alone, which exists: the pattern's last component is no
+// file's name, and a line that held it would read as one that failed.
 void ReportScanBrokeOff(const char* search_pattern) {
-  ReportNotRenamed(search_pattern);
+  char directory[text::kMaxPath];
+  const auto length = static_cast<std::size_t>(
+      code_page::AfterLastSeparator(search_pattern) - search_pattern);
+  if (length >= sizeof directory) return;
+  std::memcpy(directory, search_pattern, length);
+  directory[length] = '\0';
+  ReportOnStandardError("", "Unable to read all of the directory ", directory,
+                        ": files not yet read were not renamed");
 }
 
 void ReportLeftUnder(const char* entry_name, const char* where) {

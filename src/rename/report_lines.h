@@ -12,8 +12,9 @@
 // "Unable to lowercase NAME.": the file needed a new name and did not get it.
 void ReportNotRenamed(const char* entry_name);
 
-// The scan broke off, and left the files after it unseen: the same words,
-// with the search pattern for the name.
+// The scan broke off, and left the files after it unseen: "Unable to read
+// all of the directory DIRECTORY: files not yet read were not renamed.",
+// with the directory part of the search pattern, which names no file.
 void ReportScanBrokeOff(const char* search_pattern);
 
 // Where a file is that did not get its new name alone: "NAME is now named

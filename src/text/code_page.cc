@@ -15,13 +15,21 @@ using text::kMaxLeadBytes;
 constexpr unsigned kDoubleByte = 2;
 
 // The lead and trail bytes of the double-byte pages are taken from here
-// without asking the platform, so that these five come out the same
-// whatever GetCPInfo reports. The trail bytes are those that glibc's iconv
-// takes after some lead byte of each page (GBK for 936, UHC for 949, Big5
-// for 950); only 949 leaves out the backslash.
+// without asking the platform, so that these come out the same whatever
+// GetCPInfo reports. The trail bytes are those that glibc's iconv takes
+// after some lead byte of each page (GBK for 936, UHC for 949, Big5 for
+// 950); only 949 leaves out the backslash. The two EUC pages (51932,
+// 51949) are reported by the POSIX stand-in alone, for the locales of
+// those sets: every byte of their characters lies above ASCII, the two
+// single shifts of EUC-JP (0x8E, 0x8F) among the lead bytes; a character
+// of three bytes is read as two and one, none of them a letter. US-ASCII
+// (20127) is the stand-in's for any other set that no Windows page holds.
 constexpr KnownCodePage kKnownCodePages[] = {
     {1252, 1, {}, {}},
+    {20127, 1, {}, {}},
     {text::kUtf8, 4, {}, {}},
+    {51932, kDoubleByte, {0x8E, 0x8F, 0xA1, 0xFE}, {0xA1, 0xFE}},
+    {51949, kDoubleByte, {0xA1, 0xFE}, {0xA1, 0xFE}},
     {932, kDoubleByte, {0x81, 0x9F, 0xE0, 0xFC}, {0x40, 0x7E, 0x80, 0xFC}},
     {936, kDoubleByte, {0x81, 0xFE}, {0x40, 0x7E, 0x80, 0xFE}},
     {949, kDoubleByte, {0x81, 0xFE}, {0x41, 0x5A, 0x61, 0x7A, 0x81, 0xFE}},

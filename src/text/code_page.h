@@ -15,10 +15,11 @@
 namespace code_page {
 
 // Fixes the lead and trail bytes of `active`, the code page that the
-// platform reports as active. The five double-byte code pages are known
-// here, so that they come out the same whatever the platform lists; for any
-// other, `reported` holds the lead-byte ranges that the platform lists for
-// it, or is null where it lists none, and its trail bytes are those of
+// platform reports as active. The double-byte code pages of Windows (and
+// the two EUC pages that the POSIX stand-in reports) are known here, so
+// that they come out the same whatever the platform lists; for any other,
+// `reported` holds the lead-byte ranges that the platform lists for it, or is
+// null where it lists none, and its trail bytes are those of
 // kUnknownTrailByteRanges. Called once at start, and again by a test that
 // changes the code page. Until then no byte is a lead byte.
 void SetUp(text::CodePage active, const text::Byte* reported);
@@ -43,11 +44,12 @@ struct KnownCodePage {
   text::Byte trail_byte_ranges[kMaxTrailBytes];
 };
 
-// The Western single-byte code page, UTF-8 and the five double-byte code
-// pages; null for any other. The POSIX stand-in reports these as GetCPInfo.
+// The Western single-byte code page, US-ASCII, UTF-8, the five double-byte
+// code pages and the two EUC pages; null for any other. The POSIX stand-in
+// reports these as GetCPInfo.
 const KnownCodePage* Known(text::CodePage code_page);
 
-// The lead-byte ranges of one of the five double-byte code pages. Null for
+// The lead-byte ranges of one of the known double-byte code pages. Null for
 // any other code page, whose ranges the platform tells.
 const text::Byte* KnownLeadByteRanges(text::CodePage code_page);
 

@@ -7,6 +7,8 @@ NOT_RENAMED = b"Unable to lowercase "
 NOW_NAMED = b" is now named "
 BETWEEN_NAMES = b" is a file between two names"
 BELONGS_UNDER = b"; it belongs under "
+BROKE_OFF = b"Unable to read all of the directory "
+NOT_YET_READ = b": files not yet read were not renamed"
 
 
 def not_renamed(name):
@@ -28,6 +30,11 @@ def between_names(name, carried=None):
     return name + BETWEEN_NAMES + BELONGS_UNDER + carried + b"."
 
 
+def scan_broke_off(directory):
+    """`directory` ends in its separator."""
+    return BROKE_OFF + directory + NOT_YET_READ + b"."
+
+
 def _form(*pieces):
     """A line read back: each None a name or path it holds, each bytes the
     line's own words."""
@@ -42,5 +49,6 @@ LINE_FORMS = [
     ("moved", _form(None, NOW_NAMED, None)),
     ("between", _form(None, BETWEEN_NAMES + BELONGS_UNDER, None)),
     ("between", _form(None, BETWEEN_NAMES)),
+    ("broke off", _form(BROKE_OFF, None, NOT_YET_READ)),
     ("unable", _form(NOT_RENAMED, None)),
 ]

@@ -23,7 +23,13 @@ PAGES = {
     950: ([(0x81, 0xFE)], [(0x40, 0x7E), (0xA1, 0xFE)]),
     1361: ([(0x81, 0xD3), (0xD8, 0xDE), (0xE0, 0xF9)],
            [(0x31, 0x7E), (0x81, 0xFE)]),
+    # EUC-JP and EUC-KR, whose characters the native build reads whole.
+    51932: ([(0x8E, 0x8F), (0xA1, 0xFE)], [(0xA1, 0xFE)]),
+    51949: ([(0xA1, 0xFE)], [(0xA1, 0xFE)]),
 }
+# The pages of sets that no Windows page holds byte for byte: A to Z alone
+# are letters there, and nothing beyond ASCII matches another character.
+A_TO_Z_ALONE = {20127, 51932, 51949}
 # Second bytes whose reading a page's tables could put either way (Big5's
 # 0x80 to 0xA0, the digits that GB18030 pairs, Johab's low symbols): a name
 # that holds one after a lead byte is read in no single way.
@@ -38,8 +44,43 @@ UNSURE_SECOND = {
 NATIVE_LOCALES = {
     "ja_JP.SJIS": 932, "zh_CN.GBK": 936, "ko_KR.UHC": 949,
     "zh_TW.BIG5": 950, "ko_KR.JOHAB": 1361, "C.UTF-8": 65001,
-    "xx_XX.UNKNOWN": 1252, "": 1252,
+    "xx_XX.UNKNOWN": 20127, "xx_XX.ISO-8859-1": 20127, "xx_XX": 1252,
+    "": 1252,
 }
+# The page of each character set as the C library names it, upper case,
+# without '-' and '_' (docs/rules.md, "Names and character sets").
+CHARACTER_SET_PAGES = {
+    "SHIFTJIS": 932, "SJIS": 932, "CP932": 932, "GBK": 936, "GB2312": 936,
+    "GB18030": 936, "CP936": 936, "CP949": 949, "UHC": 949, "BIG5": 950,
+    "BIG5HKSCS": 950, "CP950": 950, "JOHAB": 1361, "UTF8": 65001,
+    "CP1252": 1252, "ANSIX3.41968": 1252, "EUCJP": 51932, "EUCKR": 51949,
+}
+
+
+def _system_locales():
+    """The locales that the system has, each with the page of the set
+    that the C library gives it: names with a set and names without."""
+    import locale
+    import subprocess
+    listed = subprocess.run(["locale", "-a"], capture_output=True,
+                            text=True, check=False).stdout.split()
+    pages = {}
+    saved = locale.setlocale(locale.LC_CTYPE)
+    try:
+        for name in listed:
+            try:
+                locale.setlocale(locale.LC_CTYPE, name)
+            except locale.Error:
+                continue
+            codeset = locale.nl_langinfo(locale.CODESET).upper()
+            codeset = codeset.replace("-", "").replace("_", "")
+            pages[name] = CHARACTER_SET_PAGES.get(codeset, 20127)
+    finally:
+        locale.setlocale(locale.LC_CTYPE, saved)
+    return pages
+
+
+NATIVE_LOCALES.update(_system_locales())
 
 
 def _within(byte, ranges):
@@ -156,6 +197,8 @@ def _matches_one_form(page, pattern, name):
         return None
     regex = _rule_as_regex(_code_points(pchars))
     strict = re.fullmatch(regex, _code_points(nchars)) is not None
+    if page in A_TO_Z_ALONE:
+        return strict
     # Windows folds letters beyond A to Z too: any two characters beyond
     # ASCII of one length might be one letter in two cases.
     loose_p = _code_points(pchars)

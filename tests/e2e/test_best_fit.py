@@ -2,7 +2,8 @@
 convert them with best fit to look-alikes: ＦＵＬＬ.TXT becomes FULL.TXT, a
 division slash a slash, and under 932 ¥ a backslash. The program must never
 use a look-alike as a path: such an entry keeps its name and gets a line
-with the default character `?` in the place of what cannot be carried, an
+that shows its Unix name's UTF-8 bytes, which read back to it as the native
+build's line does (never `?`, which could stand for any character), an
 argument or a current directory is not searched, and no call reaches a file
 outside the directory. A file of the look-alike name stands beside each
 entry, and outside the directory.
@@ -71,13 +72,14 @@ def entries_beside(name, leader):
 # (id, entry name, look-alike in the same directory, what the line shows,
 #  code page's locale)
 ENTRY_ROWS = [
-    ("fullwidth-letters", FULLWIDTH_FULL + ".TXT", "FULL.TXT", b"????.TXT",
-     "C.UTF-8"),
-    ("no-best-fit", NO_BEST_FIT + "X.TXT", None, b"?X.TXT", "C.UTF-8"),
-    ("yen-sign-932", "\u00a5..\u00a5OUT.TXT", None, b"?..?OUT.TXT",
-     "ja_JP.UTF-8"),
-] + [(key, c + ".." + c + "OUT.TXT", None, b"?..?OUT.TXT", "C.UTF-8")
-     for key, c in SLASHES.items()]
+    ("fullwidth-letters", FULLWIDTH_FULL + ".TXT", "FULL.TXT",
+     (FULLWIDTH_FULL + ".TXT").encode(), "C.UTF-8"),
+    ("no-best-fit", NO_BEST_FIT + "X.TXT", None,
+     (NO_BEST_FIT + "X.TXT").encode(), "C.UTF-8"),
+    ("yen-sign-932", "\u00a5..\u00a5OUT.TXT", None,
+     "\u00a5..\u00a5OUT.TXT".encode(), "ja_JP.UTF-8"),
+] + [(key, c + ".." + c + "OUT.TXT", None, (c + ".." + c + "OUT.TXT").encode(),
+      "C.UTF-8") for key, c in SLASHES.items()]
 
 
 @pytest.mark.parametrize("leader", [False, True],

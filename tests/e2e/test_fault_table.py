@@ -400,8 +400,8 @@ def test_a_read_that_breaks_off_before_the_first_match_is_told(
             KESTRIN_FAULT_CALLS="readdir", KESTRIN_FAULT_AT=str(at),
             KESTRIN_FAULT="EIO"))
         why = f"EIO at readdir {at}"
-        broke_off = (1, b"", lines.not_renamed(os.fsencode(directory) +
-                                               b"/Z*") + b"\n")
+        broke_off = (1, b"", lines.scan_broke_off(os.fsencode(directory) +
+                                                  b"/") + b"\n")
         after = tree.snapshot(directory)
         if after == before:
             assert (status, out, err) == broke_off, why

@@ -299,7 +299,9 @@ def run_once(program, example, base):
             example=example, search=search, matched=matched, page=page,
             before=before, after=after, status=status, out=out, err=err,
             line_end=program.kestrin.line_end,
-            names=checks.Names(codec, None if program.wine else page),
+            names=checks.Names(codec, None if program.wine else page,
+                               program.codec(example)[1] if program.wine
+                               else None),
             calls=calls, reads_failed=reads_failed, relative=relative,
             paths=paths, codec=codec, racers_lost=racers_lost,
             lower=program.lower(example), needs=program.needs(example))

@@ -78,12 +78,17 @@ _LETTER_OF = {code: bytes([letter])
 class Names:
     """How a line may write an entry's name: as it is; natively with its
     control bytes escaped; under Wine in the ANSI code page, `?` for a
-    character that the page cannot carry."""
+    character that the page cannot carry in a name cut for the record, and
+    a name that the page cannot carry as its UTF-8 bytes, shown as the
+    page's lines show bytes."""
 
-    def __init__(self, wine_codec=None, page=None):
-        self.codec, self.page = wine_codec, page
+    def __init__(self, wine_codec=None, page=None, wine_page=None):
+        self.codec, self.page, self.wine_page = wine_codec, page, wine_page
 
     def names(self, written, name):
+        if self.codec and (written == name or rules.read_back(
+                self.wine_page, written) == name):
+            return True
         if self.codec:
             try:
                 text = written.decode(self.codec)
@@ -266,11 +271,16 @@ def _told_a_read_that_failed(run, broken_off):
                "failed gave status 0, with nothing renamed")
     if broken_off and run.search is not None and run.search.kind in (
             "pattern", "exact") and run.search.pattern:
-        # The directory as the run resolved it, then the pattern.
-        written = run.broke_off_line.rpartition(b"/")[2]
-        expect(run.names.names(written, run.search.pattern),
-               "the line of a read that broke off names no search:",
-               run.broke_off_line, run.search.pattern)
+        # The directory as the run resolved it, ended by its separator:
+        # its last name is that of a directory of the run.
+        written = run.broke_off_line
+        separator = b"\\" if run.example.wine else b"/"
+        last = written[:-1].rpartition(separator)[2]
+        expect(written[-1:] == separator and any(
+            run.names.names(last, os.fsencode(os.path.basename(path)))
+            for path in run.paths.values()),
+               "the line of a read that broke off names no directory of the "
+               "run:", written)
 
 
 def _kind(example, floor, name):
@@ -313,8 +323,7 @@ def _check_lines(run, lines, outcome, floor_hint):
     broken_off = False
     for form, groups, line in lines:
         floor, entry = _named(run, floor_hint, groups[0])
-        if entry is None and form == "unable" and (b"/" in groups[0] or
-                                                   b"\\" in groups[0]):
+        if form == "broke off":
             broken_off = True  # the line of a scan that broke off
             run.broke_off_line = groups[0]
             continue

@@ -168,7 +168,8 @@ def floor_entries(draw, wine, pool, beside=None):
         how = draw(st.sampled_from(["new", "new", "pool", "twin", "lower",
                                     "temporary", "temporary", "long", "wild",
                                     "wild"] +
-                                   (["beside"] * 2 if beside else [])))
+                                   (["beside"] * 2 + ["dotted"] * 6
+                                    if beside else [])))
         base = draw(names(wine))
         if how == "wild" and not wine:  # a name that holds a wildcard
             base = _with_wildcard(draw, base)
@@ -176,6 +177,11 @@ def floor_entries(draw, wine, pool, beside=None):
             how = "new"
         if how == "beside":
             base = _beside(draw, beside)
+        if how == "dotted":
+            # A directory of a name that an argument's dots and blanks
+            # would read as the directory's own.
+            base = draw(st.sampled_from([beside + end for end in DOTTED] +
+                                        [b"..."]))[-255:]
         if how == "pool" and pool:
             base = draw(st.sampled_from(pool))
         if how in ("twin", "lower", "temporary") and (pool or entries):
@@ -189,7 +195,7 @@ def floor_entries(draw, wine, pool, beside=None):
                 base = (b".kestrin-%d-" % pid + other.lower())[:255]
             else:
                 base = _temporary_form(draw, other)
-        kind = draw(st.sampled_from(KINDS))
+        kind = "dir" if how == "dotted" else draw(st.sampled_from(KINDS))
         if wine and kind in ("fifo",) and draw(st.booleans()):
             kind = "file"
         entry = Entry(kind, base, target=draw(st.integers(0, 50)))
@@ -204,10 +210,15 @@ def floor_entries(draw, wine, pool, beside=None):
 
 
 COMPONENTS = ["dot", "dotdot", "sub", "sub", "sub-case", "sub-dot",
-              "sub-dots", "missing"]
+              "sub-dots", "missing", "sub-blank", "sub-dot-blank",
+              "sub-blank-dot", "sub-three-dots", "three-dots", "sub-dot",
+              "sub-dots", "sub-blank", "sub-blank", "sub-dot-blank"]
+# The ends of a directory's name that a reading of the path may drop.
+DOTTED = [b".", b".", b"..", b"..", b" ", b". ", b" ."]
 FINALS = ["star", "star-dot-star", "question", "from-entry", "from-entry",
           "from-entry", "exact", "exact", "exact-case", "missing", "dot",
-          "dot", "three-dots", "empty", "extension", "star-dot", "dot-dot"]
+          "dot", "three-dots", "empty", "extension", "star-dot", "dot-dot",
+          "dot", "dot-dot"]
 SUFFIXES = [b""] * 6 + [b".", b" ", b". ", b"..", b" ."]
 
 
@@ -432,7 +443,11 @@ def argument_bytes(example):
         parts.append({"dot": b".", "dotdot": b"..", "sub": sub,
                       "sub-case": _swap_case(sub, bits | 1),
                       "sub-dot": sub + b".", "sub-dots": sub + b"..",
-                      "missing": b"nowhere"}[c])
+                      "missing": b"nowhere", "sub-blank": sub + b" ",
+                      "sub-dot-blank": sub + b". ",
+                      "sub-blank-dot": sub + b" .",
+                      "sub-three-dots": sub + b"...",
+                      "three-dots": b"..."}[c])
     every = [name for floor in FLOORS for kind, name in example.made[floor]]
     chosen = every[index % len(every)] if every else b"NONE.TXT"
     last = {

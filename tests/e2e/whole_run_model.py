@@ -78,14 +78,10 @@ def named_search(example, page, paths, wine, codec=None):
     if len(parts) > 1 and parts[0] == b"":
         return UNKNOWN  # from the root: outside the tree
     ends_in_separator = len(parts) > 1 and parts[-1] == b""
-    inner = [p for p in parts[:-1] if p != b""]
-    last = parts[-1]
-    if last in (b".", b".."):
-        inner, last = inner + [last], b"."
     # `.` and `..` go first, as Win32 makes a full path: by the text alone.
     path = ["R", "P", "C"]
-    for part in inner:
-        if part == b".":
+    for part in parts:
+        if part in (b"", b"."):
             continue
         if part == b"..":
             if len(path) == 1:
@@ -93,6 +89,12 @@ def named_search(example, page, paths, wine, codec=None):
             path.pop()
             continue
         path.append(part)
+    # Then the last component that they leave loses the dots and blanks
+    # that end it, where the path does not end in a separator; what it
+    # loses whole leaves the path ending in one.
+    last = None
+    if not ends_in_separator and path[-1] not in PARENT and path[-1] != "R":
+        last = path.pop().rstrip(b". ")
     floor = path[0]
     for part in path[1:]:
         if part in PARENT:  # a floor of the tree
@@ -100,13 +102,21 @@ def named_search(example, page, paths, wine, codec=None):
             continue
         if rules.holds_wildcard(page, part):
             return Search("none")
-        stripped = part
-        if part.endswith(b".") and not part.endswith(b".."):
-            if _exists(example, floor, part):
+        if set(part) == {ord(".")}:
+            # A name to Windows; Wine 8 makes ".." of "...", and no full
+            # path that holds one is searched.
+            if wine:
                 return Search("none")
-            stripped = part[:-1]
-        elif part.rstrip(b". ") != part:
-            return UNKNOWN  # Windows and docs/rules.md read these apart
+            stripped = part
+        else:
+            # Each of two readings, the full path's and the search's,
+            # takes one dot off a directory's name.
+            stripped = part
+            for _ in range(2):
+                if stripped.endswith(b"."):
+                    stripped = stripped[:-1]
+            if stripped.rstrip(b". ") != stripped:
+                return UNKNOWN  # a blank that ends a directory's name
         found = _child(example, floor, stripped)
         if found is None:
             return Search("none")
@@ -115,30 +125,25 @@ def named_search(example, page, paths, wine, codec=None):
         floor = found
     if ends_in_separator:
         return Search("none")
-    if set(last) <= set(b"."):
-        if len(last) > 3:
-            return UNKNOWN
-        if last == b"..":
-            if floor not in PARENT:
-                return UNKNOWN
-            floor = PARENT[floor]
-        return _bounded(Search("pattern", floor, b"*.*"), paths, wine, page)
-    stripped = last.rstrip(b". ")
-    if stripped == b"" or (last != stripped and
-                           _exists(example, floor, last)):
-        return UNKNOWN if stripped == b"" else Search("none")
     if arg.endswith(b"."):
-        if rules.holds_wildcard(page, stripped):
+        # Every entry of what the full path names.
+        if not last:
+            return _bounded(Search("pattern", floor, b"*.*"), paths, wine,
+                            page)
+        if rules.holds_wildcard(page, last):
             return Search("none")
-        found = _child(example, floor, stripped)
+        found = _child(example, floor, last)
         if found is None:
             return Search("none")
         if found in ("link", "empty"):
             return UNKNOWN if found == "link" else Search("itself")
         return _bounded(Search("pattern", found, b"*.*"), paths, wine, page)
-    if set(last[len(stripped):]) - set(b" "):
+    if not last:
+        return UNKNOWN  # a last component of dots and blanks alone
+    typed_last = parts[-1]
+    if set(typed_last[len(typed_last.rstrip(b". ")):]) - set(b" "):
         return UNKNOWN  # dots before the last blank
-    pattern = stripped
+    pattern = last
     if pattern.startswith(b".") and pattern.count(b".") == 1:
         pattern = b"*" + pattern  # an extension alone
     wildcard = rules.holds_wildcard(page, pattern)

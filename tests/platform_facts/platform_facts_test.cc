@@ -111,6 +111,10 @@ std::string FullPath(const std::string& path) {
   return buffer;
 }
 
+constexpr char kWineDots[] =
+    "Wine 8 takes a dot off \"...\" as off any directory's name, and its "
+    "file calls climb the \"..\" so made";
+
 const FullPathRow kFullPathRows[] = {
     // The dots and blanks that end a path are dropped, whatever they follow.
     {"dir.", {}, "here\\dir"},
@@ -133,10 +137,23 @@ const FullPathRow kFullPathRows[] = {
     {"dir/", {}, "here\\dir\\"},
     {"dir\\\\", {}, "here\\dir\\"},
     {"dir\\.", {}, "here\\dir"},
-    {"test./file", {"test\\", "test.\\"}, "here\\test\\file",
-     Natively("test. is an entry of its own here, which no Win32 path names: "
-              "the path fails, so that no other directory is searched"),
-     kFails, {"Win32 cuts the dot of test. as it makes it"}},
+    // By the text alone: an entry of the name as typed changes nothing.
+    {"test./file", {"test\\", "test.\\"}, "here\\test\\file", {}, {},
+     {"Win32 cuts the dot of test. as it makes it"}},
+    {"d../x", {"d\\", "d.\\"}, "here\\d.\\x", {}, {},
+     {"Win32 cuts the dot of d. as it makes it"}},
+    // "." and ".." are read first, then the dots and blanks that end what
+    // they leave last are dropped.
+    {"e /.", {}, "here\\e"},
+    {"e /x/..", {}, "here\\e"},
+    {"e. /.", {}, "here\\e"},
+    {"e ./.", {}, "here\\e"},
+    {"e /*//..", {}, "here\\e"},
+    {"e /./", {}, "here\\e \\"},
+    // A name of dots alone is a name, as Windows documents it; ".." takes
+    // it away as any other.
+    {".../x", {}, "here\\...\\x", UnderWine(kWineDots), "here\\..\\x"},
+    {"x/.../..", {}, "here\\x"},
 };
 
 TEST_F(PlatformFacts, GetFullPathNameA) {
@@ -326,6 +343,9 @@ const FindRow kFindRows[] = {
     // Each call reads its path as GetFullPathName does: a directory's name
     // loses one dot that ends it, so the full path of "Sub..\\*" lists Sub.
     {"Sub.\\*", {"Sub\\", "Sub\\F"}, {"F"}},
+    // By the text alone, beside an entry of the name as it stands too.
+    {"d.\\*", {"d\\", "d\\A", "d.\\", "d.\\B"}, {"A"}, {}, {},
+     {"Win32 cuts the dot of d. as it makes it"}},
     // DOS wildcards: Windows reads '<' as a '*' that stops at the last dot.
     {"<", kDots, {"a", "b", "aa", "aab"},
      OnBoth("POSIX names may hold '<', a character like any other there; "

@@ -57,7 +57,18 @@ TEST_F(FullPathTest, ResolvesByTextAlone) {
       {"a./", here + "/a/"},
       {"/x. ", "/x"},
       {"/.. ", "/"},
-      {"a/.../b", "(fails)"},  // no Win32 directory is named by dots alone
+      // A name of dots alone is a name, as Windows documents it.
+      {"a/.../b", here + "/a/.../b"},
+      {".../..", here},
+      // "." and ".." are read first; then the last component that they
+      // leave loses the dots and blanks that end it.
+      {"e /.", here + "/e"},
+      {"e /x/..", here + "/e"},
+      {"e. /.", here + "/e"},
+      {"e ./.", here + "/e"},
+      {"e /*//..", here + "/e"},
+      {"e /./", here + "/e /"},
+      {"e /x/../", here + "/e /"},
       {"*.TXT", here + "/*.TXT"},
       {"missing/x/../y", here + "/missing/y"},
       {"/", "/"},
@@ -72,26 +83,26 @@ TEST_F(FullPathTest, ResolvesByTextAlone) {
   }
 }
 
-// A name that Win32 would cut, which exists as typed, is an entry that no
-// Win32 path can name: the path fails rather than name another entry. Where
-// the cut name finds that same entry, as on a file system that ignores the
-// dots, it is no other entry.
-TEST_F(FullPathTest, NameThatExistsAsTypedIsNotCut) {
+// The path is read by its text alone: what the disk holds changes nothing
+// of it. A name that ends in a dot or a blank as typed is cut as Win32
+// cuts it, even beside an entry of that exact name, which only a current
+// directory, or an entry listed, can name.
+TEST_F(FullPathTest, EntriesOnTheDiskChangeNothing) {
   ASSERT_EQ(mkdir((dir_ / "test").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((dir_ / "test.").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((dir_ / "test/x ").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / "e ").c_str(), 0700), 0);
   dir_.WriteFile("README", "r");
   ASSERT_EQ(link((dir_ / "README").c_str(), (dir_ / "README.").c_str()), 0);
   const std::string here = dir_.path();
-  for (const char* path : {"test./file", "test.", "test/x "}) {
-    EXPECT_EQ(FullPath(path), "(fails)") << path;
-  }
+  EXPECT_EQ(FullPath("test./file"), here + "/test/file");
+  EXPECT_EQ(FullPath("test."), here + "/test");
+  EXPECT_EQ(FullPath("test/x "), here + "/test/x");
   EXPECT_EQ(FullPath("test/x /y"), here + "/test/x /y");  // blanks inside stay
-  // A ".." that climbs out of such a name leaves nothing of it in the path.
   EXPECT_EQ(FullPath("test./.."), here);
   EXPECT_EQ(FullPath("test./../x"), here + "/x");
-  EXPECT_EQ(FullPath("test./a/../b"), "(fails)");
-  EXPECT_EQ(FullPath("test/y."), here + "/test/y");
+  EXPECT_EQ(FullPath("test./a/../b"), here + "/test/b");
+  EXPECT_EQ(FullPath("e /."), here + "/e");
   EXPECT_EQ(FullPath("README."), here + "/README");
 }
 
@@ -105,6 +116,10 @@ TEST_F(FullPathTest, CurrentDirectoryEndingInADotIsExact) {
   EXPECT_EQ(FullPath("."), here + "/ab./sub");
   EXPECT_EQ(FullPath(".."), here + "/ab.");
   EXPECT_EQ(FullPath("../x"), here + "/ab./x");
+  // A typed name is read as Windows reads it, even where one reading
+  // leaves the current directory's own name: the file calls spare that.
+  EXPECT_EQ(FullPath("../../ab../sub/x"), here + "/ab/sub/x");
+  EXPECT_EQ(FullPath("../../ab./x"), here + "/ab/x");
 }
 
 TEST_F(FullPathTest, ResultMustStayUnder260Bytes) {

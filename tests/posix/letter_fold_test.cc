@@ -38,7 +38,7 @@ struct CharacterSet {
 
 // Each code page that the stand-in knows.
 const CharacterSet kSets[] = {
-    {"C.UTF-8", "UTF-8"},    {"de_DE.ISO-8859-1", "CP1252"},
+    {"C.UTF-8", "UTF-8"},    {"xx_XX.CP1252", "CP1252"},
     {"ja_JP.SJIS", "CP932"}, {"zh_CN.GBK", "CP936"},
     {"ko_KR.UHC", "CP949"},  {"zh_TW.BIG5", "CP950"},
     {"ko_KR.JOHAB", "JOHAB"},

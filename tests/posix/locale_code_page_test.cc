@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/platform.h"
@@ -28,11 +31,19 @@ TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
       {nullptr, nullptr, "zh_HK.BIG5-HKSCS", 950},
       {nullptr, nullptr, "ko_KR.JOHAB", 1361},
       {nullptr, nullptr, "ja_JP.UTF-8", 65001},
-      {nullptr, nullptr, "de_DE.ISO-8859-1@euro", 1252},
       {nullptr, nullptr, "ja_JP.SJIS@cjknarrow", 932},  // a modifier ends it
-      {nullptr, nullptr, "ja_JP.eucJP@cjknarrow", 1252},
-      {nullptr, nullptr, "ja_JP@cjknarrow", 1252},  // no character set
+      {nullptr, nullptr, "xx_XX.CP1252", 1252},
+      // Sets that no Windows page holds byte for byte: A to Z alone are
+      // letters there.
+      {nullptr, nullptr, "xx_XX.ISO-8859-1@euro", 20127},
+      {nullptr, nullptr, "xx_XX.ISO-8859-15", 20127},
+      {nullptr, nullptr, "xx_XX.KOI8-R", 20127},
+      {nullptr, nullptr, "xx_XX.eucJP@cjknarrow", 51932},
+      {nullptr, nullptr, "xx_XX.EUC-KR", 51949},
+      // No set named and no such locale: the C locale's reading.
+      {nullptr, nullptr, "xx_XX@cjknarrow", 1252},
       {nullptr, nullptr, "C", 1252},
+      {nullptr, nullptr, "POSIX", 1252},
       {nullptr, nullptr, nullptr, 1252},
       {"ja_JP.SJIS", "zh_CN.GBK", "C", 932},  // LC_ALL first
       {"", "zh_CN.GBK", "ja_JP.SJIS", 936},   // an empty one is passed over
@@ -43,6 +54,32 @@ TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
     EXPECT_EQ(platform::GetACP(), c.code_page)
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-")
         << " " << (c.lang ? c.lang : "-");
+  }
+}
+
+// The C library's own set for a locale that it has, whatever its name
+// says or leaves unsaid: zh_TW is Big5, de_DE@euro ISO 8859-15.
+// scripts/test-all generates these locales.
+TEST(CodePageTest, AsksTheLibraryForTheSetOfALocaleItHas) {
+  const std::pair<const char*, platform::UINT> cases[] = {
+      {"zh_TW", 950},         {"zh_HK", 950},         {"zh_TW.BIG5", 950},
+      {"ja_JP.EUC-JP", 51932}, {"ja_JP.eucJP", 51932}, {"ko_KR.EUC-KR", 51949},
+      {"de_DE@euro", 20127},  {"ja_JP.UTF-8", 65001},
+  };
+  const char* ci = std::getenv("CI");
+  for (const auto& [name, code_page] : cases) {
+    locale_t generated = newlocale(LC_CTYPE_MASK, name, locale_t{});
+    if (generated == locale_t{}) {
+      // As the end-to-end tests do: a machine without it skips, CI fails.
+      if (ci == nullptr || std::string(ci) != "true") {
+        GTEST_SKIP() << name << " is not generated: scripts/test-all makes it";
+      }
+      ADD_FAILURE() << name << " is not generated: scripts/test-all makes it";
+      continue;
+    }
+    freelocale(generated);
+    LocaleEnvironment locale(nullptr, nullptr, name);
+    EXPECT_EQ(platform::GetACP(), code_page) << name;
   }
 }
 

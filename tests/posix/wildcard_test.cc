@@ -110,7 +110,7 @@ struct LetterCase {
   bool matches;
 };
 
-constexpr char kWestern[] = "de_DE.ISO-8859-1";  // 1252, as a known name
+constexpr char kWestern[] = "xx_XX.CP1252";  // 1252, by its name alone
 constexpr char kUtf8[] = "C.UTF-8";
 constexpr char kShiftJis[] = "ja_JP.SJIS";
 

@@ -66,8 +66,9 @@ class Win32NamesTest : public ::testing::Test {
   std::vector<std::wstring> made_;
 };
 
-// Each name listed as the code page carries it exactly, or with the
-// default character where it cannot.
+// Each name listed as the code page carries it exactly, or where it cannot,
+// under Wine, as the UTF-8 bytes of its Unix name, which its line shows:
+// never the look-alike, nor `????`, which could be any name.
 TEST_F(Win32NamesTest, ListedNamesAreExactOrHoldTheDefaultCharacter) {
   Make(kFullwidth + L".TXT");
   Make(L"FULL.TXT");
@@ -82,8 +83,9 @@ TEST_F(Win32NamesTest, ListedNamesAreExactOrHoldTheDefaultCharacter) {
   } while (platform::FindNextFileA(search, &record));
   platform::FindClose(search);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"????.TXT", "FULL.TXT",
-                                             "\xC9T\xC9.TXT"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "FULL.TXT", "\xC9T\xC9.TXT",
+                       "\xEF\xBC\xA6\xEF\xBC\xB5\xEF\xBC\xAC\xEF\xBC\xAC.TXT"}));
 }
 
 // A directory whose path the code page cannot carry is never resolved to

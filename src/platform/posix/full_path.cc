@@ -1,12 +1,10 @@
 // Absolute paths with Win32 rules, read over the argument alone: both
 // separators read, runs of them collapse, "." vanishes and ".." never climbs
-// above the root. As on Win32, the dots and blanks that end the path go, and
-// one dot that ends a directory's name. Only where a name so cut exists as
-// typed, an entry of its own that no Win32 path could name, is the file
-// system asked: then the path fails, so that no other directory is searched
-// in its place. The current directory is the kernel's, exact: no rule of
-// typed text touches it.
-#include <sys/stat.h>
+// above the root. Then, as Win32 trims a path once "." and ".." are read,
+// the dots and blanks that end its last component go, and one dot that ends
+// each other component (a name of dots alone, "...", stays a name). No file
+// is asked. The current directory is the kernel's, exact: no rule of typed
+// text touches it.
 #include <unistd.h>
 
 #include <climits>
@@ -15,7 +13,6 @@
 #include "platform/platform.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
-#include "platform/posix/same_file.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -25,34 +22,14 @@ namespace {
 // path that needs more fails, as one that does not fit would.
 constexpr std::size_t kScratchSize = 2 * static_cast<std::size_t>(PATH_MAX);
 
-bool IsSingleByte(const char* p, char c) {
-  return *p == c && code_page::CharacterBytes(p) == 1;
-}
-
-// The length that Win32 keeps of a component: of the last one, all but the
-// dots and blanks that end it; of any other, all but one dot that ends it.
-// Read by characters, so that no second byte of a double-byte character is
-// taken for a dot. A name of dots alone, "..." and on, stands for no
-// directory on Win32: -1.
-long KeptLength(const char* begin, std::size_t length, bool last) {
-  std::size_t kept = 0;
-  bool only_dots = true;
-  const char* end = begin + length;
-  for (const char* p = begin; p < end; p += code_page::CharacterBytes(p)) {
-    const bool dot = IsSingleByte(p, '.');
-    if (!dot) only_dots = false;
-    const bool cut = last ? dot || IsSingleByte(p, ' ') : dot && p + 1 == end;
-    if (!cut)
-      kept = static_cast<std::size_t>(p - begin) + code_page::CharacterBytes(p);
-  }
-  if (!last && only_dots) return -1;
-  return static_cast<long>(kept);
-}
+bool IsDotOrBlank(char c) { return c == '.' || c == ' '; }
 
 class AbsolutePath {
  public:
   AbsolutePath() { text_[0] = '/'; }
 
+  // "." and ".." are read here, by the text alone: a ".." takes away the
+  // component before it, whatever that is.
   bool AddComponent(const char* begin, std::size_t length) {
     if (length == 0 || (length == 1 && begin[0] == '.')) return true;
     if (length == 2 && begin[0] == '.' && begin[1] == '.') {
@@ -67,48 +44,70 @@ class AbsolutePath {
     return true;
   }
 
-  // A component of the argument, cut as Win32 cuts it. `ends_empty` is set
-  // when nothing of the last component is left: the path then ends in a
-  // separator, as Win32 leaves it.
-  bool AddTypedComponent(const char* begin, std::size_t length, bool last,
-                         bool* ends_empty) {
-    if (length == 0 || (length == 1 && begin[0] == '.') ||
-        (length == 2 && begin[0] == '.' && begin[1] == '.')) {
-      return AddComponent(begin, length);
-    }
-    const long kept = KeptLength(begin, length, last);
-    if (kept < 0) return false;
-    const auto kept_length = static_cast<std::size_t>(kept);
-    // Refused, unless a later ".." climbs out of it: Windows reads ".." by
-    // the text alone, so the name then names nothing of the path.
-    if (kept_length != length && refused_from_ == kNoneRefused &&
-        NamesAnEntryOfItsOwn(begin, length, kept_length)) {
-      refused_from_ = length_;
-    }
-    if (last && kept_length == 0) *ends_empty = true;
-    return AddComponent(begin, kept_length);
-  }
-
   // Adds each component of `path`; `both_separators` says whether a
-  // backslash separates too. `ends_empty` is given for the user's argument,
-  // whose components are cut as Win32 cuts them.
-  bool AddComponents(const char* path, bool both_separators,
-                     bool* ends_empty = nullptr) {
+  // backslash separates too.
+  bool AddComponents(const char* path, bool both_separators) {
     const char* component = path;
     for (const char* p = path;; p += code_page::CharacterBytes(p)) {
       const bool end = *p == '\0';
       const bool separator =
           both_separators ? code_page::IsSeparator(*p) : *p == '/';
       if (!end && !separator) continue;
-      const auto length = static_cast<std::size_t>(p - component);
-      const bool added =
-          ends_empty != nullptr
-              ? AddTypedComponent(component, length, end, ends_empty)
-              : AddComponent(component, length);
-      if (!added) return false;
-      if (end) return refused_from_ == kNoneRefused;
+      if (!AddComponent(component, static_cast<std::size_t>(p - component))) {
+        return false;
+      }
+      if (end) return true;
       component = p + 1;
     }
+  }
+
+  // What is there so far is the current directory, exact.
+  void KeepAsExact() {
+    exact_length_ = length_;
+    current_length_ = length_;
+    std::memcpy(current_, text_, length_);
+  }
+
+  // Win32's trim of the typed components, once "." and ".." are read: the
+  // last one, where the path does not end in a separator, loses the dots
+  // and blanks that end it; every other one dot that ends it. No trail
+  // byte of any page is a dot or a blank, so the bytes at the end tell.
+  // True where the last component went whole: the path then ends in a
+  // separator, as Win32 leaves it.
+  bool TrimTypedComponents(bool ends_in_separator) {
+    std::size_t out = exact_length_;
+    std::size_t begin = exact_length_;
+    if (begin < length_ && text_[begin] == '/') out = ++begin;
+    bool emptied = false;
+    while (begin < length_) {
+      std::size_t end = begin;
+      while (end < length_ && text_[end] != '/') ++end;
+      const bool last = end == length_;
+      std::size_t kept = end - begin;
+      if (last && !ends_in_separator) {
+        while (kept > 0 && IsDotOrBlank(text_[begin + kept - 1])) --kept;
+        emptied = kept == 0;
+      } else if (text_[end - 1] == '.' &&
+                 std::strspn(text_ + begin, ".") < end - begin) {
+        --kept;
+      }
+      std::memmove(text_ + out, text_ + begin, kept);
+      // A file call reads a directory's name once more, but spares the
+      // current directory's own names; one that a typed name only now
+      // matches takes that second reading here.
+      if (!last && kept > 1 && text_[out + kept - 1] == '.' &&
+          IsCurrentDirectoryPart(out + kept)) {
+        --kept;
+      }
+      out += kept;
+      if (!last) text_[out++] = '/';
+      begin = end + 1;
+    }
+    length_ = out;
+    // An emptied last component leaves the separator before it, unless
+    // that is the root's.
+    if (emptied && length_ > 1) --length_;
+    return emptied;
   }
 
   bool AddTrailingSeparator() {
@@ -134,48 +133,29 @@ class AbsolutePath {
   }
 
  private:
-  // Whether the component as typed, `length` bytes at `begin`, is an entry
-  // of the directory built so far, another than its first `kept` bytes
-  // name: told apart by what the file system reports, since one that ignores
-  // the dots may find the same entry by both.
-  bool NamesAnEntryOfItsOwn(const char* begin, std::size_t length,
-                            std::size_t kept) const {
-    char typed[kScratchSize + 1];
-    if (!Join(begin, length, typed)) return true;
-    struct stat as_typed;
-    if (lstat(typed, &as_typed) != 0) return false;
-    const std::size_t end = length_ + (length_ > 1 ? 1 : 0);
-    typed[kept != 0 ? end + kept : length_] = '\0';
-    struct stat as_cut;
-    return lstat(typed, &as_cut) != 0 || !SameFile(as_typed, as_cut);
-  }
-
-  // The path built so far and the `length` bytes at `begin`, in `joined`.
-  bool Join(const char* begin, std::size_t length,
-            char (&joined)[kScratchSize + 1]) const {
-    if (length_ + 1 + length >= sizeof joined) return false;
-    std::memcpy(joined, text_, length_);
-    std::size_t end = length_;
-    if (end > 1) joined[end++] = '/';
-    std::memcpy(joined + end, begin, length);
-    joined[end + length] = '\0';
-    return true;
-  }
-
   // Back by bytes: no page takes a slash as a trail byte, so each slash
   // byte is a separator of its own.
   void RemoveLastComponent() {
     while (length_ > 1 && text_[length_ - 1] != '/') --length_;
     if (length_ > 1) --length_;
-    if (length_ <= refused_from_) refused_from_ = kNoneRefused;
+    if (length_ < exact_length_) exact_length_ = length_;
   }
 
-  static constexpr std::size_t kNoneRefused = static_cast<std::size_t>(-1);
+  // Whether the first `length` bytes of the path are the current
+  // directory's path, or that of a directory above it.
+  [[nodiscard]] bool IsCurrentDirectoryPart(std::size_t length) const {
+    return length <= current_length_ &&
+           (length == current_length_ || current_[length] == '/') &&
+           std::memcmp(text_, current_, length) == 0;
+  }
 
   char text_[kScratchSize];
   std::size_t length_ = 1;
-  // Where the first component that names an entry of its own begins.
-  std::size_t refused_from_ = kNoneRefused;
+  char current_[PATH_MAX]{};
+  std::size_t current_length_ = 0;
+  // The bytes of the current directory still at the start: no trim reads
+  // them.
+  std::size_t exact_length_ = 1;
 };
 
 // Windows' own path forms, `\\?\` and `\\.\` with either separator, name
@@ -213,18 +193,18 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
   AbsolutePath full;
   if (!code_page::IsSeparator(path[0])) {
     char current[PATH_MAX];
-    if (!ReadCurrentDirectory(current) ||
-        !full.AddComponents(current, false)) {
+    if (!ReadCurrentDirectory(current) || !full.AddComponents(current, false)) {
       return 0;
     }
+    full.KeepAsExact();
   }
-  bool ends_empty = false;
-  if (!full.AddComponents(path, true, &ends_empty)) {
+  if (!full.AddComponents(path, true)) {
     SetLastErrorCode(ERROR_INVALID_NAME);
     return 0;
   }
-  if ((ends_empty || code_page::EndsInSeparator(path)) &&
-      !full.AddTrailingSeparator()) {
+  const bool ends_in_separator = code_page::EndsInSeparator(path);
+  const bool emptied = full.TrimTypedComponents(ends_in_separator);
+  if ((emptied || ends_in_separator) && !full.AddTrailingSeparator()) {
     return 0;
   }
   return full.CopyOut(buffer_length, buffer, file_part);

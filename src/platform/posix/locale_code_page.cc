@@ -1,7 +1,16 @@
 // POSIX names are bytes in the character set of the locale. The stand-in
-// reads that set's name from the environment, without selecting a locale,
-// and reports it as the Windows code page of the same encoding. What each
-// code page holds is the character model's own table.
+// asks the C library which set the locale that the environment names
+// selects, without selecting it for the process, and reads the set's name
+// from the locale's own name only where the library has no such locale.
+// A set that a Windows code page holds byte for byte is reported as that
+// page. Any other is reported as a page that reads A to Z alone as
+// letters: the EUC pages, whose characters the character model knows and
+// none of whose bytes is a letter, and for every other set Windows'
+// US-ASCII, every byte beyond it a character of its own. What each code
+// page holds is the character model's own table.
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,30 +21,53 @@ namespace platform {
 namespace {
 
 constexpr UINT kCodePageWestern = 1252;
+constexpr UINT kCodePageAscii = 20127;
+constexpr UINT kCodePageEucJapanese = 51932;
+constexpr UINT kCodePageEucKorean = 51949;
 
 struct CharacterSet {
   const char* name;  // upper case, without '-' and '_'
   UINT code_page;
 };
 
+// The C locale's set is ASCII: its bytes beyond ASCII are read by the
+// Western page, as Wine reads them there; so is a locale without a set of
+// its own that the library does not have ("" here).
 constexpr CharacterSet kCharacterSets[] = {
-    {"SHIFTJIS", 932}, {"SJIS", 932},     {"CP932", 932},   {"GBK", 936},
-    {"GB2312", 936},   {"GB18030", 936},  {"CP936", 936},   {"CP949", 949},
-    {"UHC", 949},      {"BIG5", 950},     {"BIG5HKSCS", 950},
-    {"CP950", 950},    {"JOHAB", 1361},   {"UTF8", text::kUtf8},
+    {"SHIFTJIS", 932},
+    {"SJIS", 932},
+    {"CP932", 932},
+    {"WINDOWS31J", 932},
+    {"GBK", 936},
+    {"GB2312", 936},
+    {"GB18030", 936},
+    {"CP936", 936},
+    {"CP949", 949},
+    {"UHC", 949},
+    {"BIG5", 950},
+    {"BIG5HKSCS", 950},
+    {"CP950", 950},
+    {"JOHAB", 1361},
+    {"UTF8", text::kUtf8},
+    {"CP1252", 1252},
+    {"WINDOWS1252", 1252},
+    {"ANSIX3.41968", 1252},
+    {"ASCII", 1252},
+    {"USASCII", 1252},
+    {"", 1252},
+    {"EUCJP", kCodePageEucJapanese},
+    {"EUCKR", kCodePageEucKorean},
 };
 
-// "ja_JP.Shift_JIS@euro" gives "SHIFTJIS".
-void NormalizedCharacterSet(const char* locale, char (&normalized)[32]) {
-  normalized[0] = '\0';
-  const char* dot = std::strchr(locale, '.');
-  if (dot == nullptr) return;
+// "Shift_JIS@euro" gives "SHIFTJIS".
+void Normalize(const char* set, char (&normalized)[32]) {
   std::size_t length = 0;
-  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+  for (const char* p = set; *p != '\0' && *p != '@'; ++p) {
     if (*p == '-' || *p == '_') continue;
     if (length + 1 == sizeof normalized) break;
     const char c = *p;
-    normalized[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    normalized[length++] =
+        (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   }
   normalized[length] = '\0';
 }
@@ -45,23 +77,43 @@ const char* LocaleFromEnvironment() {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') return value;
   }
-  return "";
+  return "C";
+}
+
+// The character set of `locale` as the C library has it ("zh_TW" is Big5
+// there), else the text after the dot of its name.
+void CharacterSetOf(const char* locale, char (&normalized)[32]) {
+  const locale_t selected = newlocale(LC_CTYPE_MASK, locale, locale_t{});
+  if (selected != locale_t{}) {
+    Normalize(nl_langinfo_l(CODESET, selected), normalized);
+    freelocale(selected);
+    return;
+  }
+  const char* dot = std::strchr(locale, '.');
+  Normalize(dot != nullptr ? dot + 1 : "", normalized);
 }
 
 }  // namespace
 
 UINT GetACP() {
   char normalized[32];
-  NormalizedCharacterSet(LocaleFromEnvironment(), normalized);
+  CharacterSetOf(LocaleFromEnvironment(), normalized);
   for (const CharacterSet& set : kCharacterSets) {
     if (std::strcmp(set.name, normalized) == 0) return set.code_page;
   }
-  return kCodePageWestern;
+  return kCodePageAscii;
 }
 
-// Every locale that is read as the Western page is single-byte: C, POSIX,
-// ISO 8859 and any that is not known.
-BOOL SingleByteC1IsControl() { return GetACP() == kCodePageWestern ? 1 : 0; }
+// Every page but UTF-8 and the double-byte ones of Windows holds C1
+// controls at 0x80 to 0x9F: the Western page as the C locale reads it,
+// ISO 8859 and the EUC sets (whose two lead bytes there begin characters).
+BOOL SingleByteC1IsControl() {
+  const UINT page = GetACP();
+  return page == kCodePageWestern || page == kCodePageAscii ||
+                 page == kCodePageEucJapanese || page == kCodePageEucKorean
+             ? 1
+             : 0;
+}
 
 BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   *info = CPINFO{};

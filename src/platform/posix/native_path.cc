@@ -1,7 +1,8 @@
 #include "platform/posix/native_path.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 #include "text/code_page.h"
@@ -44,26 +45,37 @@ bool DirectoryName::Keep(const PathParts& parts) {
 
 namespace {
 
+// The length of the start of `path` that is the current directory's own
+// path, or a directory above it, as the kernel names them: whole
+// components, compared by their text.
+std::size_t CurrentDirectoryPart(const char* path) {
+  char current[PATH_MAX];
+  if (path[0] != '/' || getcwd(current, sizeof current) == nullptr) return 0;
+  std::size_t common = 0;
+  for (std::size_t i = 0;; ++i) {
+    const bool path_ends = path[i] == '/' || path[i] == '\0';
+    const bool current_ends = current[i] == '/' || current[i] == '\0';
+    if (path_ends && current_ends) common = i;
+    if (path[i] != current[i] || path[i] == '\0') return common;
+  }
+}
+
 // Windows reads the path of every file call as GetFullPathName reads a
-// path, once more: a directory's name loses one dot that ends it, so the
-// full path of `d..\*`, `d.\*`, lists d. A name as it stands that is an
-// entry of its own, which only POSIX can hold (a current directory `ab.`
-// among them), stays as it is; so do names of dots alone. `path` ends in a
-// slash.
+// path, once more: a directory's name loses one dot that ends it, so that
+// the full path of `d..\*`, `d.\*`, lists `d`; a name of dots alone stays.
+// By the text alone, but for the current directory's own names: those are
+// the kernel's, exact, and a dot that ends one is its own (a current
+// directory `ab.`). `path` ends in a slash.
 void DropDotsThatEndDirectories(char* path) {
+  char* const exact_end = path + CurrentDirectoryPart(path);
   for (char* slash = std::strchr(path, '/'); slash != nullptr;
        slash = std::strchr(slash + 1, '/')) {
-    if (slash == path || slash[-1] != '.') continue;
+    if (slash <= exact_end || slash[-1] != '.') continue;
     const char* begin = slash;
     while (begin > path && begin[-1] != '/') --begin;
     if (std::strspn(begin, ".") >= static_cast<std::size_t>(slash - begin)) {
       continue;
     }
-    *slash = '\0';
-    struct stat as_it_stands;
-    const bool of_its_own = lstat(path, &as_it_stands) == 0;
-    *slash = '/';
-    if (of_its_own) continue;
     std::memmove(slash - 1, slash, std::strlen(slash) + 1);
     --slash;
   }

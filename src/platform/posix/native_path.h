@@ -48,9 +48,9 @@ struct DirectoryName {
 bool ToPosixPath(const char* path, char (&posix_path)[MAX_PATH]);
 
 // The directory of `parts` as Windows reads the directory of a file call:
-// a directory's name that ends in a dot loses it, where the name as it
-// stands is no entry of its own. This asks the file system. False when it
-// does not fit in MAX_PATH bytes.
+// a directory's name that ends in a dot loses it, by the text alone, but
+// for the names of the current directory and those above it, which are the
+// kernel's own. False when it does not fit in MAX_PATH bytes.
 bool ResolveDirectory(const PathParts& parts, char (&resolved)[MAX_PATH]);
 
 // `path` itself when it holds no backslash, else its POSIX form written

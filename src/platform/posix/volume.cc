@@ -56,8 +56,11 @@ bool IsMountOf(const char* line, dev_t device) {
 
 // What the mount of `device` (its major and minor numbers) reads, as
 // /proc/self/mountinfo names it: the source, after the " - " that ends the
-// optional fields, and the type.
-bool MountSource(dev_t device, char (&source)[4096]) {
+// optional fields, and the type. A FUSE driver names its source as it
+// likes (fusefat writes the word "fusefat"), and a name that is not an
+// absolute path would be read from the current directory, a file of the
+// user's: only a source that is an absolute path is given.
+bool MountSource(dev_t device, char (&source)[4096], char (&type)[256]) {
   std::FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
   if (mounts == nullptr) return false;
   char line[8192];
@@ -68,23 +71,21 @@ bool MountSource(dev_t device, char (&source)[4096]) {
     line_begins = std::strchr(line, '\n') != nullptr;
     if (!whole_start || !IsMountOf(line, device)) continue;
     const char* rest = std::strstr(line, " - ");
-    char type[256];
     found = rest != nullptr &&
             std::sscanf(rest, " - %255s %4095s", type, source) == 2;
   }
   (void)std::fclose(mounts);
-  return found;
+  return found && source[0] == '/';
 }
 
-// Whether the boot sector of `device`, a block device or an image, names
-// exFAT. A source that is neither is not read.
+// Whether the boot sector of `device`, a block device named by its absolute
+// path, names exFAT. Nothing else is read.
 bool BootSectorIsExfat(const char* device) {
   const int fd = open(device, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat status;
   char name[8];
-  const bool read = fstat(fd, &status) == 0 &&
-                    (S_ISBLK(status.st_mode) || S_ISREG(status.st_mode)) &&
+  const bool read = fstat(fd, &status) == 0 && S_ISBLK(status.st_mode) &&
                     pread(fd, name, sizeof name, 3) == sizeof name;
   close(fd);
   return read && std::memcmp(name, "EXFAT   ", sizeof name) == 0;
@@ -119,9 +120,13 @@ bool Volume::IsExfat(int directory_fd) const {
     bool exfat = type_ == kKernelExfat;
     struct stat status;
     char source[4096];
+    char type[256];
     if (type_ == kFuse && fstat(directory_fd, &status) == 0 &&
-        MountSource(status.st_dev, source)) {
-      exfat = BootSectorIsExfat(source);
+        MountSource(status.st_dev, source, type)) {
+      // The type names the file system where the driver says it
+      // ("fuse.exfat"); a block device ("fuseblk") tells by its boot sector.
+      exfat = std::strncmp(type, "fuse.exfat", 10) == 0 ||
+              BootSectorIsExfat(source);
     }
     exfat_ = exfat ? 1 : 0;
   }
