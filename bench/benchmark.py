@@ -791,7 +791,10 @@ def main():
               "lowercase, 5 % hidden, five subdirectories), the contenders "
               "taken in a new random order each round; the median of the "
               "ratios to the floor within the same round. Every run is "
-              "checked afterwards.", ""]
+              "checked afterwards. The floor is the benchmark's baseline, "
+              "`bench/floor.c`, not a layer of the code: the least work that "
+              "lowercases a directory, one pass, each rename relative to the "
+              "directory's descriptor with the kernel's no-replace flag.", ""]
     if missing:
         report += [f"Not installed, so not run: {', '.join(missing)}.", ""]
     if args.kestrin_exe:
