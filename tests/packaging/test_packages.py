@@ -213,3 +213,18 @@ def test_what_255_does_not_mean_agrees_between_readme_and_manual_page():
         manual = re.search(r"^Status 255 does not mean.*?directory\.",
                            f.read(), re.M | re.S).group(0)
     assert roff_text(manual) == markdown_text(readme)
+
+
+def test_sizes_of_the_program_come_from_the_build_alone():
+    """A page states no size of the program by hand: the sizes are those that
+    bench/run reads from the builds it measured, on the page it writes."""
+    size = re.compile(r"\b\d{1,3}(?:,\d{3})+ bytes\b")
+    pages = ["README.md"] + [os.path.join("docs", name) for name in SOURCE_PAGES
+                             if name.endswith(".md") and name != "benchmarks.md"]
+    stated = {}
+    for page in pages:
+        with open(os.path.join(SOURCE, page)) as f:
+            found = size.findall(f.read())
+        if found:
+            stated[page] = found
+    assert stated == {}
