@@ -519,12 +519,12 @@ def machine():
 
 def commit():
     """The commit of the checkout that was measured, marked where its files
-    differ from it."""
+    differ from it outside docs/, which the run itself writes."""
     source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     head = subprocess.run(["git", "-C", source, "rev-parse", "--short", "HEAD"],
                           capture_output=True, text=True).stdout.strip()
     changed = subprocess.run(["git", "-C", source, "status", "--porcelain",
-                              "--untracked-files=no"],
+                              "--untracked-files=no", "--", ".", ":!docs"],
                              capture_output=True, text=True).stdout.strip()
     return (head or "unknown") + (" with local changes" if changed else "")
 
