@@ -57,7 +57,8 @@ def test_readme_commands_leave_a_fresh_clone_clean():
         assert "README.TXT" in before and "readme.txt" not in before
         assert "readme.txt" in after and "README.TXT" not in after
         assert "(exit status 0)" in after
-        # The install went under the home directory alone.
+        # The install went under ~/.local alone.
+        assert os.listdir(home) == [".local"]
         installed = os.path.join(home, ".local")
         for path in ("bin/kestrin", "share/man/man1/kestrin.1",
                      "share/doc/kestrin/README.md",
