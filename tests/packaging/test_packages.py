@@ -195,23 +195,33 @@ def roff_text(source):
         macro, _, rest = line.partition(" ") if line.startswith(".") else (
             "", "", line)
         if macro in (".BR", ".IR", ".RB", ".RI"):
-            rest = "".join(rest.split())
+            # The arguments alternate fonts and join; an escaped blank is
+            # part of its argument.
+            rest = "".join(rest.replace("\\ ", "\0").split()).replace(
+                "\0", " ")
         words.append(rest)
-    text = " ".join(words).replace("\\&", "")
-    return " ".join(text.replace("\\(lq", '"').replace("\\(rq", '"').split())
+    text = " ".join(words)
+    for escape, plain in (("\\&", ""), ("\\%", ""), ("\\ ", " "),
+                          ("\\(lq", ""), ("\\(rq", "")):
+        text = text.replace(escape, plain)
+    return " ".join(text.split())
 
 
 def markdown_text(source):
-    return " ".join(source.replace("`", "").split())
+    """The words of a piece of the README, as the manual page has them: its
+    code and quotations are in the page's own fonts and marks."""
+    return " ".join(source.replace("`", "").replace('"', "").split())
 
 
-def test_what_255_does_not_mean_agrees_between_readme_and_manual_page():
+@pytest.mark.parametrize("passage", [
+    r"^Status 255 does not mean.*?directory\.",
+    r"^Whatever their names:.*?leads to\.",
+    r"^A file that cannot be renamed keeps its name.*?the run goes on"])
+def test_readme_and_manual_page_say_the_same(passage):
     with open(os.path.join(SOURCE, "README.md")) as f:
-        readme = re.search(r"^Status 255 does not mean.*?directory\.",
-                           f.read(), re.M | re.S).group(0)
+        readme = re.search(passage, f.read(), re.M | re.S).group(0)
     with open(os.path.join(SOURCE, "docs", "kestrin.1")) as f:
-        manual = re.search(r"^Status 255 does not mean.*?directory\.",
-                           f.read(), re.M | re.S).group(0)
+        manual = re.search(passage, f.read(), re.M | re.S).group(0)
     assert roff_text(manual) == markdown_text(readme)
 
 
