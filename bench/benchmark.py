@@ -517,6 +517,18 @@ def machine():
             f"Linux {platform.release()}")
 
 
+def commit():
+    """The commit of the checkout that was measured, marked where its files
+    differ from it outside docs/, which the run itself writes."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    head = subprocess.run(["git", "-C", source, "rev-parse", "--short", "HEAD"],
+                          capture_output=True, text=True).stdout.strip()
+    changed = subprocess.run(["git", "-C", source, "status", "--porcelain",
+                              "--untracked-files=no", "--", ".", ":!docs"],
+                             capture_output=True, text=True).stdout.strip()
+    return (head or "unknown") + (" with local changes" if changed else "")
+
+
 def file_system(path):
     line = subprocess.run(["df", "-T", path], capture_output=True,
                           text=True).stdout.splitlines()[-1].split()
@@ -772,13 +784,17 @@ def main():
     report = ["# Benchmarks", "",
               "Made by `bash bench/run`; every figure below comes from that "
               "one command.", "",
-              f"Machine: {machine()}. Run on {time.strftime('%Y-%m-%d')}.", "",
+              f"Measured at commit {commit()}, on {time.strftime('%Y-%m-%d')}. "
+              f"Machine: {machine()}.", "",
               f"Each cell: the median wall time of {args.rounds} runs, each on a "
               "freshly made directory (80 % of the names with capitals, 15 % "
               "lowercase, 5 % hidden, five subdirectories), the contenders "
               "taken in a new random order each round; the median of the "
               "ratios to the floor within the same round. Every run is "
-              "checked afterwards.", ""]
+              "checked afterwards. The floor is the benchmark's baseline, "
+              "`bench/floor.c`, not a layer of the code: the least work that "
+              "lowercases a directory, one pass, each rename relative to the "
+              "directory's descriptor with the kernel's no-replace flag.", ""]
     if missing:
         report += [f"Not installed, so not run: {', '.join(missing)}.", ""]
     if args.kestrin_exe:

@@ -27,6 +27,7 @@ class Row:
     native: Outcome
     wine: Outcome
     dos_attributes: dict = field(default_factory=dict)  # user.DOSATTRIB
+    argument: bytes = b"*"
 
 
 TEMPORARY_FIFO = b".kestrin-4242-pipe"
@@ -62,6 +63,19 @@ ROWS = [
         [("link", TEMPORARY_LINK, b"nowhere"), ("file", b"FILE")],
         Outcome(1, [lines.between_names(TEMPORARY_LINK, b"gone")], {b"FILE"}),
         Outcome(0, [], {b"FILE"})),
+    # POSIX: a file system that keeps case can hold DATA beside data, so the
+    # directory named is not found. Wine finds a path ignoring case.
+    Row("directory-named-in-another-case",
+        [("dir", b"data"), ("file", b"data/A.TXT")],
+        Outcome(255, [], set()), Outcome(0, [], {b"data/A.TXT"}),
+        argument=b"DATA/*"),
+    # Wine makes a short name up for every long name, on any file system,
+    # and its search matches a pattern against that too.
+    Row("matched-by-a-short-name-alone",
+        [("file", b"Report.TXTX"), ("file", b"FILE.TXT")],
+        Outcome(0, [], {b"FILE.TXT"}),
+        Outcome(0, [], {b"FILE.TXT", b"Report.TXTX"}),
+        argument=b"*.TXT"),
 ]
 
 
@@ -74,7 +88,7 @@ def test_each_build_as_the_readme_marks_it(kestrin, workdir, row):
                     "user.DOSATTRIB", value)
     before = tree.snapshot(workdir)
 
-    status, out, err = kestrin.run([b"*"], cwd=workdir)
+    status, out, err = kestrin.run([row.argument], cwd=workdir)
 
     assert kestrin.lines_of(err) == sorted(
         line + kestrin.line_end for line in expected.lines)
