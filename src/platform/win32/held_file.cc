@@ -40,12 +40,13 @@ BOOL HeldFile::MoveTo(const wchar_t* to) {
   return 1;
 }
 
-BOOL HeldFile::MoveChecked(const wchar_t* open_at, const wchar_t* from,
-                           const wchar_t* rename_to, const wchar_t* to) {
+BOOL HeldFile::MoveChecked(ListedDirectory& directory, const wchar_t* open_at,
+                           const wchar_t* name, const wchar_t* rename_to,
+                           const wchar_t* to) {
   const ::HANDLE file =
       OpenForRename(open_at, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
   if (file == INVALID_HANDLE_VALUE) return 0;
-  if (!OpensAsItself(file, from)) {
+  if (!OpensAsItself(file, directory, name)) {
     ::CloseHandle(file);
     ::SetLastError(ERROR_ACCESS_DENIED);
     return 0;
@@ -61,22 +62,47 @@ BOOL HeldFile::MoveChecked(const wchar_t* open_at, const wchar_t* from,
   return 1;
 }
 
-bool HeldFile::RemoveName() {
+namespace {
+
+// Removes the name that `file` was opened by; its other names stay.
+bool RemoveNameOf(::HANDLE file) {
   ::FILE_DISPOSITION_INFO removal{TRUE};
-  return ::SetFileInformationByHandle(file_, FileDispositionInfo, &removal,
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &removal,
                                       sizeof removal) != 0;
 }
 
-BOOL HeldFile::LinkTo(const UnixPath& exact_from, const UnixPath& exact_to) {
-  if (IsReadOnly(file_)) return MoveTo(exact_to);
+// The step from the exact temporary name: a hard link, then the removal of
+// that name; Wine's rename where there are no links, or for a read-only
+// file, whose names Wine does not remove.
+BOOL LinkOpenFile(::HANDLE file, bool read_only, const UnixPath& exact_from,
+                  const UnixPath& exact_to) {
+  if (read_only) return RenameOpenFile(file, exact_to);
   if (!::CreateHardLinkW(exact_to, exact_from, nullptr)) {
     if (::GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    return MoveTo(exact_to);  // no links here
+    return RenameOpenFile(file, exact_to);  // no links here
   }
-  const bool removed = RemoveName();
+  if (RemoveNameOf(file)) return 1;
+  ::SetLastError(ERROR_KEPT_BOTH_NAMES);
+  return 0;
+}
+
+}  // namespace
+
+// Wine renames and removes an open file by the text of the path that it
+// was opened by, which names another directory's entry once the directory
+// has been moved away and replaced: the file is opened anew through the
+// directory's descriptor, where it is now.
+BOOL HeldFile::LinkTo(const UnixPath& exact_from, const UnixPath& exact_to) {
+  const bool read_only = IsReadOnly(file_);
   LetGo();
-  if (!removed) ::SetLastError(ERROR_KEPT_BOTH_NAMES);
-  return removed ? 1 : 0;
+  const ::HANDLE file =
+      OpenForRename(exact_from, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  const BOOL moved = LinkOpenFile(file, read_only, exact_from, exact_to);
+  const ::DWORD error = ::GetLastError();
+  ::CloseHandle(file);
+  ::SetLastError(error);
+  return moved;
 }
 
 }  // namespace platform::win32
