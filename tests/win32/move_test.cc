@@ -265,7 +265,8 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
 // Under Wine a file's two steps look up no name: the first renames the
 // file, opened by its exact Unix path, to an exact Unix path; the second
 // opens it anew there and is a hard link to another one, which no entry
-// under that name survives, then the removal of the first name. Wine answers a lookup of a Win32
+// under that name survives, then the removal of the first name, and a
+// look that it is gone. Wine answers a lookup of a Win32
 // name that no entry bears exactly by reading the whole directory, and
 // FUSE keeps a lookup of the new name made while the file bears its old
 // one, so that on FAT or exFAT the file's own step on would be refused as
@@ -285,7 +286,8 @@ TEST_F(Win32MoveTest, UnderWineTheStepsLookUpNoName) {
             (std::vector<std::string>{"CreateFileW",
                                       "SetFileInformationByHandle",
                                       "CreateFileW", "CreateHardLinkW",
-                                      "SetFileInformationByHandle"}));
+                                      "SetFileInformationByHandle",
+                                      "GetFileAttributesW"}));
   for (const RecordedCall& call : recorder.calls()) {
     EXPECT_TRUE(call.path.empty() || IsExactUnixPathOf(call.path, L"FILE") ||
                 IsExactUnixPathOf(call.path, L"b"))

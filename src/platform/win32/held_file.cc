@@ -71,19 +71,54 @@ bool RemoveNameOf(::HANDLE file) {
                                       sizeof removal) != 0;
 }
 
+// Wine removes a name at the close of the last handle that has asked for
+// it, by the text of the path that the handle was opened by, and only
+// where that text still leads to the file: once the directory has been
+// moved away, to nothing. So the name is looked up again through the
+// directory's descriptor, and removed again where it is still there.
+bool IsGone(const UnixPath& exact) {
+  return ::GetFileAttributesW(exact) == INVALID_FILE_ATTRIBUTES &&
+         ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// The name `exact`, which `file` was opened by, removed; closes `file`.
+bool RemoveExactName(::HANDLE file, const UnixPath& exact) {
+  constexpr int kTimesAgain = 2;
+  bool asked = RemoveNameOf(file);
+  ::CloseHandle(file);
+  for (int again = 0; asked && again < kTimesAgain; ++again) {
+    if (IsGone(exact)) return true;
+    const ::HANDLE opened =
+        OpenForRename(exact, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    asked = RemoveNameOf(opened);
+    ::CloseHandle(opened);
+  }
+  return asked && IsGone(exact);
+}
+
 // The step from the exact temporary name: a hard link, then the removal of
 // that name; Wine's rename where there are no links, or for a read-only
-// file, whose names Wine does not remove.
+// file, whose names Wine does not remove. Closes `file`.
 BOOL LinkOpenFile(::HANDLE file, bool read_only, const UnixPath& exact_from,
                   const UnixPath& exact_to) {
-  if (read_only) return RenameOpenFile(file, exact_to);
-  if (!::CreateHardLinkW(exact_to, exact_from, nullptr)) {
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    return RenameOpenFile(file, exact_to);  // no links here
+  BOOL moved = 0;
+  if (read_only) {
+    moved = RenameOpenFile(file, exact_to) ? 1 : 0;
+  } else if (!::CreateHardLinkW(exact_to, exact_from, nullptr)) {
+    moved = ::GetLastError() != ERROR_ALREADY_EXISTS &&
+                    RenameOpenFile(file, exact_to)  // no links here
+                ? 1
+                : 0;
+  } else {
+    if (RemoveExactName(file, exact_from)) return 1;
+    ::SetLastError(ERROR_KEPT_BOTH_NAMES);
+    return 0;
   }
-  if (RemoveNameOf(file)) return 1;
-  ::SetLastError(ERROR_KEPT_BOTH_NAMES);
-  return 0;
+  const ::DWORD error = ::GetLastError();
+  ::CloseHandle(file);
+  ::SetLastError(error);
+  return moved;
 }
 
 }  // namespace
@@ -98,11 +133,7 @@ BOOL HeldFile::LinkTo(const UnixPath& exact_from, const UnixPath& exact_to) {
   const ::HANDLE file =
       OpenForRename(exact_from, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
   if (file == INVALID_HANDLE_VALUE) return 0;
-  const BOOL moved = LinkOpenFile(file, read_only, exact_from, exact_to);
-  const ::DWORD error = ::GetLastError();
-  ::CloseHandle(file);
-  ::SetLastError(error);
-  return moved;
+  return LinkOpenFile(file, read_only, exact_from, exact_to);
 }
 
 }  // namespace platform::win32
