@@ -36,7 +36,11 @@ bool FinalPathOf(::HANDLE file, FinalPath& final_path);
 
 // A rename of the open file itself: what was checked is what moves, and its
 // path is not looked up again. The new name is a path of the NT namespace.
-bool RenameOpenFile(::HANDLE file, const wchar_t* new_path);
+// It replaces nothing, unless `replace` says that what the new name finds
+// is known to be no file.
+enum class Replacing { kNothing, kWhatNamesNoFile };
+bool RenameOpenFile(::HANDLE file, const wchar_t* new_path,
+                    Replacing replace = Replacing::kNothing);
 
 }  // namespace platform::win32
 

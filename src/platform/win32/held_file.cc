@@ -97,28 +97,62 @@ bool RemoveExactName(::HANDLE file, const UnixPath& exact) {
   return asked && IsGone(exact);
 }
 
+// Whether `exact` is a name that FUSE (fusefat, exfat-fuse) still answers
+// from its cache of a lookup, for a second, though no entry bears it: one
+// made while the file bore its old name, which a file system that ignores
+// case answered with the file itself. Such a name is found, yet what it
+// finds opens as no file. A name that no lookup finds, a link that leads
+// nowhere among them, is no such name.
+bool NamesOnlyAStaleLookup(const UnixPath& exact) {
+  if (::GetFileAttributesW(exact) == INVALID_FILE_ATTRIBUTES) return false;
+  const ::HANDLE opened = OpenForRename(exact, FILE_READ_ATTRIBUTES,
+                                        FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(opened);
+    return false;
+  }
+  return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Wine refuses a rename onto a name that its lookup finds, a stale one of
+// the cache too; the rename then goes over that name, which bears no file.
+bool RenameToExactName(::HANDLE file, const UnixPath& exact_to) {
+  if (RenameOpenFile(file, exact_to)) return true;
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  if (!NamesOnlyAStaleLookup(exact_to)) {
+    ::SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
+  }
+  return RenameOpenFile(file, exact_to, Replacing::kWhatNamesNoFile);
+}
+
 // The step from the exact temporary name: a hard link, then the removal of
 // that name; Wine's rename where there are no links, or for a read-only
 // file, whose names Wine does not remove. Closes `file`.
 BOOL LinkOpenFile(::HANDLE file, bool read_only, const UnixPath& exact_from,
                   const UnixPath& exact_to) {
-  BOOL moved = 0;
+  bool moved = false;
   if (read_only) {
-    moved = RenameOpenFile(file, exact_to) ? 1 : 0;
+    moved = RenameToExactName(file, exact_to);
   } else if (!::CreateHardLinkW(exact_to, exact_from, nullptr)) {
-    moved = ::GetLastError() != ERROR_ALREADY_EXISTS &&
-                    RenameOpenFile(file, exact_to)  // no links here
-                ? 1
-                : 0;
+    // Refused as taken before any link is tried where Wine's lookup finds
+    // the name; a stale one, which bears no file, is gone over.
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+      moved = RenameToExactName(file, exact_to);  // no links here
+    } else if (NamesOnlyAStaleLookup(exact_to)) {
+      moved = RenameOpenFile(file, exact_to, Replacing::kWhatNamesNoFile);
+    } else {
+      ::SetLastError(ERROR_ALREADY_EXISTS);
+    }
   } else {
     if (RemoveExactName(file, exact_from)) return 1;
     ::SetLastError(ERROR_KEPT_BOTH_NAMES);
     return 0;
   }
-  const ::DWORD error = ::GetLastError();
+  const ::DWORD error = moved ? 0 : ::GetLastError();
   ::CloseHandle(file);
   ::SetLastError(error);
-  return moved;
+  return moved ? 1 : 0;
 }
 
 }  // namespace
