@@ -342,7 +342,8 @@ bool MoveAsAnotherProcess(const std::string& from, const std::string& to) {
   if (unix_file_name == nullptr) return false;
   std::string command = "mv";
   for (const std::string& path : {from, to}) {
-    char* unix_path = unix_file_name(std::wstring(path.begin(), path.end()).c_str());
+    const std::wstring wide(path.begin(), path.end());  // ASCII alone
+    char* unix_path = unix_file_name(wide.c_str());
     if (unix_path == nullptr) return false;
     command += std::string(" ") + unix_path;
     ::HeapFree(::GetProcessHeap(), 0, unix_path);

@@ -18,6 +18,16 @@ bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
   return length != 0 && length < kFinalPathSize;
 }
 
+bool SameEntry(::HANDLE one, ::HANDLE other) {
+  ::BY_HANDLE_FILE_INFORMATION first;
+  ::BY_HANDLE_FILE_INFORMATION second;
+  return ::GetFileInformationByHandle(one, &first) != 0 &&
+         ::GetFileInformationByHandle(other, &second) != 0 &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 ::HANDLE OpenForRename(const wchar_t* path, ::DWORD access, ::DWORD flags) {
   return ::CreateFileW(path, access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -31,6 +31,9 @@ std::size_t DeviceHeadLength(const Char* path) {
 // does not fit.
 bool FinalPathOf(::HANDLE file, FinalPath& final_path);
 
+// Whether two open handles stand for one entry of one volume.
+bool SameEntry(::HANDLE one, ::HANDLE other);
+
 // Opened as a rename opens what it renames, and with the right to rename it.
 ::HANDLE OpenForRename(const wchar_t* path, ::DWORD access, ::DWORD flags);
 

@@ -21,16 +21,6 @@ namespace {
                        nullptr);
 }
 
-bool SameEntry(::HANDLE one, ::HANDLE other) {
-  ::BY_HANDLE_FILE_INFORMATION first;
-  ::BY_HANDLE_FILE_INFORMATION second;
-  return ::GetFileInformationByHandle(one, &first) != 0 &&
-         ::GetFileInformationByHandle(other, &second) != 0 &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // Whether the path `exact` opens the listed directory itself; its final
 // path is kept, as found through it.
 bool LeadsToListedDirectory(ListedDirectory& listed, const wchar_t* exact) {
@@ -52,9 +42,9 @@ bool KnowExactPath(ListedDirectory& listed) {
       !UnixDescriptorOf(listed.handle, &listed.descriptor)) {
     return false;
   }
-  const int length =
-      ::_snwprintf(listed.exact, kUnixPathSize, L"\\\\?\\unix\\proc\\%ld\\fd\\%d\\",
-                   UnixProcessId(), listed.descriptor);
+  const int length = ::_snwprintf(listed.exact, kUnixPathSize,
+                                  L"\\\\?\\unix\\proc\\%ld\\fd\\%d\\",
+                                  UnixProcessId(), listed.descriptor);
   if (length <= 0 || static_cast<std::size_t>(length) >= kUnixPathSize ||
       !LeadsToListedDirectory(listed, listed.exact) ||
       !NamesAreUtf8(listed.exact)) {

@@ -71,6 +71,10 @@ BOOL MoveWidePaths(ListedDirectory& directory, HeldFile& held,
                             to);
   }
   ::DWORD refusal = RefusalOfNewName(to);
+  if (refusal == ERROR_ALREADY_EXISTS && case_only &&
+      FindsTheEntryItself(from, to)) {
+    refusal = 0;
+  }
   // A held file is under its temporary name, which no step comes back to.
   if (refusal == 0 && !is_held && OtherCaseFindsAnUnseenEntry(from)) {
     refusal = ERROR_ACCESS_DENIED;

@@ -199,7 +199,8 @@ BOOL MoveEntryA(HANDLE search, const char* existing_name,
   }
   char existing_path[MAX_PATH];
   char new_path[MAX_PATH];
-  if (!JoinEntryPath(*open_search, existing_name, existing_length, existing_path) ||
+  if (!JoinEntryPath(*open_search, existing_name, existing_length,
+                     existing_path) ||
       !JoinEntryPath(*open_search, new_name, new_length, new_path)) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
