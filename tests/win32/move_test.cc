@@ -395,4 +395,31 @@ TEST_F(Win32MoveTest, StepsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
   EXPECT_EQ(Contents(At("c")), "(none)");
 }
 
+// Under Wine the rename of an open file goes by the text of the path that
+// it was opened by: a directory replaced between the open and the rename
+// would have its new entry of that name moved into the old one. That entry
+// is given its name back, and the step is reported not made; the file
+// itself keeps its name.
+TEST_F(Win32MoveTest, AnEntryOfAReplacingDirectoryIsGivenItsNameBack) {
+  if (!UnderWine()) GTEST_SKIP() << "Windows renames the open file itself";
+  Create("FILE", "searched");
+  OpenSearch();
+  // The directory's own paths are found at its first rename.
+  Step("missing", "gone");
+  CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  recorder.BeforeNextSetInformation([this] {
+    ASSERT_TRUE(MoveAsAnotherProcess(dir_, Moved()));
+    ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
+    Create("FILE", "new");
+  });
+
+  EXPECT_FALSE(Step("FILE", "b"));
+
+  EXPECT_EQ(Contents(Moved() + "\\FILE"), "searched");
+  EXPECT_EQ(Contents(Moved() + "\\b"), "(none)");
+  EXPECT_EQ(Contents(At("FILE")), "new");
+  EXPECT_EQ(Contents(At("b")), "(none)");
+}
+
 }  // namespace

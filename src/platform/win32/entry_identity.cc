@@ -29,8 +29,7 @@ bool IsUnder(const wchar_t* final_entry, const wchar_t* final_directory,
 // The directory's final path is found once, and anew where the entry's is
 // not under it: another process may have moved the directory since.
 bool OpensAsItself(::HANDLE file, ListedDirectory& directory,
-                   const wchar_t* name) {
-  FinalPath final_entry;
+                   const wchar_t* name, FinalPath& final_entry) {
   if (!FinalPathOf(file, final_entry)) return false;
   const wchar_t* final_directory = FinalPathOfDirectory(directory, false);
   if (final_directory != nullptr &&

@@ -13,8 +13,9 @@ namespace platform::win32 {
 // directory itself: it resolves to its own name under the directory's
 // final path. A link that the open followed (Wine's way) resolves to the
 // file it leads to, which the rename would move, and is refused.
+// `final_entry` is the file's final path, where it could be read.
 bool OpensAsItself(::HANDLE file, ListedDirectory& directory,
-                   const wchar_t* name);
+                   const wchar_t* name, FinalPath& final_entry);
 
 }  // namespace platform::win32
 

@@ -9,6 +9,7 @@
 #include "platform/win32/entry_identity.h"
 #include "platform/win32/handle_rename.h"
 #include "platform/win32/held_file.h"
+#include "platform/win32/unix_names.h"
 
 namespace platform::win32 {
 namespace {
@@ -20,6 +21,33 @@ bool IsReadOnly(::HANDLE file) {
   return ::GetFileInformationByHandleEx(file, FileBasicInfo, &information,
                                         sizeof information) == 0 ||
          (information.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The length of the directory part of a final path, its last separator
+// included.
+std::size_t DirectoryPartLength(const wchar_t* path) {
+  const wchar_t* separator = std::wcsrchr(path, L'\\');
+  return separator == nullptr ? 0
+                              : static_cast<std::size_t>(separator - path) + 1;
+}
+
+// Under Wine the rename of an open file moves whatever the text of the path
+// that it was opened by names then: where another process moved the
+// directory away between the open and the rename, and put another at its
+// path, that is the other directory's entry. The file's final path after
+// the rename then lies in another directory than before it: the entry is
+// given its name back there, and the step was not made.
+bool MovedAnotherEntry(::HANDLE file, const FinalPath& opened_at) {
+  FinalPath renamed_to;
+  if (!UnderWine() || !FinalPathOf(file, renamed_to)) return false;
+  const std::size_t length = DirectoryPartLength(opened_at);
+  if (length == DirectoryPartLength(renamed_to) &&
+      std::wcsncmp(opened_at, renamed_to, length) == 0) {
+    return false;
+  }
+  RenameOpenFile(file, opened_at);
+  ::SetLastError(ERROR_PATH_NOT_FOUND);
+  return true;
 }
 
 }  // namespace
@@ -46,12 +74,13 @@ BOOL HeldFile::MoveChecked(ListedDirectory& directory, const wchar_t* open_at,
   const ::HANDLE file =
       OpenForRename(open_at, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
   if (file == INVALID_HANDLE_VALUE) return 0;
-  if (!OpensAsItself(file, directory, name)) {
+  FinalPath opened_at;
+  if (!OpensAsItself(file, directory, name, opened_at)) {
     ::CloseHandle(file);
     ::SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  if (!RenameOpenFile(file, rename_to)) {
+  if (!RenameOpenFile(file, rename_to) || MovedAnotherEntry(file, opened_at)) {
     const ::DWORD error = ::GetLastError();
     ::CloseHandle(file);
     ::SetLastError(error);
