@@ -95,6 +95,10 @@ class Win32MoveTest : public ::testing::Test {
     return ::GetFileAttributesA(At(name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  // The directory moved away by another process, and a new one made at
+  // its path that holds `names`, each holding "new".
+  void ReplaceDirectory(const std::vector<std::string>& names) const;
+
   std::string dir_;
   platform::HANDLE search_ = INVALID_HANDLE_VALUE;
 };
@@ -368,6 +372,13 @@ bool MoveAsAnotherProcess(const std::string& from, const std::string& to) {
   return false;
 }
 
+void Win32MoveTest::ReplaceDirectory(
+    const std::vector<std::string>& names) const {
+  ASSERT_TRUE(MoveAsAnotherProcess(dir_, Moved()));
+  ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
+  for (const std::string& name : names) Create(name, "new");
+}
+
 // The steps go through the directory that the search opened, wherever it
 // is now: another directory that takes its path meanwhile, holding the
 // same names, has nothing renamed in it. A file's second step is made
@@ -378,9 +389,7 @@ TEST_F(Win32MoveTest, StepsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
   Create("A", "searched too");
   OpenSearch();
   ASSERT_TRUE(Step("FILE", "b"));
-  ASSERT_TRUE(MoveAsAnotherProcess(dir_, Moved()));
-  ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
-  for (const char* name : {"FILE", "A", "b"}) Create(name, "new");
+  ReplaceDirectory({"FILE", "A", "b"});
 
   EXPECT_TRUE(Step("b", "done"));
   EXPECT_TRUE(Step("A", "c"));
@@ -408,11 +417,7 @@ TEST_F(Win32MoveTest, AnEntryOfAReplacingDirectoryIsGivenItsNameBack) {
   Step("missing", "gone");
   CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
-  recorder.BeforeNextSetInformation([this] {
-    ASSERT_TRUE(MoveAsAnotherProcess(dir_, Moved()));
-    ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
-    Create("FILE", "new");
-  });
+  recorder.BeforeNextSetInformation([this] { ReplaceDirectory({"FILE"}); });
 
   EXPECT_FALSE(Step("FILE", "b"));
 
@@ -420,6 +425,27 @@ TEST_F(Win32MoveTest, AnEntryOfAReplacingDirectoryIsGivenItsNameBack) {
   EXPECT_EQ(Contents(Moved() + "\\b"), "(none)");
   EXPECT_EQ(Contents(At("FILE")), "new");
   EXPECT_EQ(Contents(At("b")), "(none)");
+}
+
+// Wine removes a name by the text of the path that the file was opened by,
+// and only where that text still leads to the file: a directory replaced
+// between the link and the removal would keep the temporary name beside
+// the new one. The name is removed where the directory is now.
+TEST_F(Win32MoveTest, TheTemporaryNameIsRemovedWhereTheDirectoryIsNow) {
+  if (!UnderWine()) GTEST_SKIP() << "Windows removes the open file's name";
+  Create("FILE", "searched");
+  OpenSearch();
+  ASSERT_TRUE(Step("FILE", "b"));
+  CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  recorder.BeforeNextSetInformation([this] { ReplaceDirectory({"b"}); });
+
+  EXPECT_TRUE(Step("b", "done"));
+
+  ASSERT_EQ(recorder.functions()[1], "CreateHardLinkW");
+  EXPECT_EQ(Contents(Moved() + "\\done"), "searched");
+  EXPECT_EQ(Contents(Moved() + "\\b"), "(none)");
+  EXPECT_EQ(Contents(At("b")), "new");
 }
 
 }  // namespace
