@@ -111,7 +111,8 @@ BOOL MoveWithin(ListedDirectory& directory, HeldFile& held,
 }  // namespace win32
 
 // By paths, for one step: the directory is opened for it, and no file is
-// held for a next one. Both paths name entries of one directory.
+// held for a next one. A move to another directory, which the program
+// never makes, is KERNEL32's own.
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
   win32::WidePath from;
   win32::WidePath to;
@@ -120,8 +121,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
       code_page::AfterLastSeparator(existing_path) - existing_path);
   if (std::strncmp(existing_path, new_path, directory_length) != 0 ||
       code_page::AfterLastSeparator(new_path) != new_path + directory_length) {
-    ::SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return ::MoveFileW(from, to);
   }
   win32::WidePath directory_path;
   const auto wide_directory_length =
