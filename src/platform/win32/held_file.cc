@@ -31,18 +31,32 @@ std::size_t DirectoryPartLength(const wchar_t* path) {
                               : static_cast<std::size_t>(separator - path) + 1;
 }
 
+// Whether `renamed_to` now names the very file that is open.
+bool NamesTheOpenFile(::HANDLE file, const wchar_t* renamed_to) {
+  const ::HANDLE found = OpenForRename(renamed_to, FILE_READ_ATTRIBUTES,
+                                       FILE_FLAG_OPEN_REPARSE_POINT);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  const bool same = SameEntry(file, found);
+  ::CloseHandle(found);
+  return same;
+}
+
 // Under Wine the rename of an open file moves whatever the text of the path
 // that it was opened by names then: where another process moved the
 // directory away between the open and the rename, and put another at its
-// path, that is the other directory's entry. The file's final path after
-// the rename then lies in another directory than before it: the entry is
-// given its name back there, and the step was not made.
-bool MovedAnotherEntry(::HANDLE file, const FinalPath& opened_at) {
-  FinalPath renamed_to;
-  if (!UnderWine() || !FinalPathOf(file, renamed_to)) return false;
+// path, that is the other directory's entry. The file's final path then
+// lies in another directory than before the rename, as it does where the
+// directory moved after it; only in the first case does the new name find
+// another file than the open one. That entry is given its name back there,
+// and the step was not made.
+bool MovedAnotherEntry(::HANDLE file, const FinalPath& opened_at,
+                       const wchar_t* renamed_to) {
+  FinalPath now_at;
+  if (!UnderWine() || !FinalPathOf(file, now_at)) return false;
   const std::size_t length = DirectoryPartLength(opened_at);
-  if (length == DirectoryPartLength(renamed_to) &&
-      std::wcsncmp(opened_at, renamed_to, length) == 0) {
+  if ((length == DirectoryPartLength(now_at) &&
+       std::wcsncmp(opened_at, now_at, length) == 0) ||
+      NamesTheOpenFile(file, renamed_to)) {
     return false;
   }
   RenameOpenFile(file, opened_at);
@@ -80,7 +94,8 @@ BOOL HeldFile::MoveChecked(ListedDirectory& directory, const wchar_t* open_at,
     ::SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  if (!RenameOpenFile(file, rename_to) || MovedAnotherEntry(file, opened_at)) {
+  if (!RenameOpenFile(file, rename_to) ||
+      MovedAnotherEntry(file, opened_at, rename_to)) {
     const ::DWORD error = ::GetLastError();
     ::CloseHandle(file);
     ::SetLastError(error);
