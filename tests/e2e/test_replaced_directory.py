@@ -5,10 +5,14 @@ in it, each file of the moved one ends under its old name or its new one,
 and every line is true of where a file is.
 
 The racer moves the directory as soon as the run has lowercased a file,
-then makes a new one at its path that holds the same names."""
+then makes a new one at its path that holds the same names. Under Wine
+with LANG=C, whose Unix names are no UTF-8, the steps go by Win32 paths
+through the same directory."""
 import os
 import subprocess
 import time
+
+import pytest
 
 import lines
 import tree
@@ -48,13 +52,18 @@ def where_lines_put(kestrin, err):
     return said
 
 
-def test_a_replaced_directory_has_nothing_renamed(kestrin, workdir):
+@pytest.mark.parametrize("wine_lang", ["C.UTF-8", "C"])
+def test_a_replaced_directory_has_nothing_renamed(kestrin, workdir,
+                                                  wine_lang):
+    if wine_lang != "C.UTF-8" and not kestrin.is_wine:
+        pytest.skip("Wine's reading of Unix names")
     work = os.path.join(os.fsencode(workdir), b"work")
     moved = os.path.join(os.fsencode(workdir), b"moved")
     tree.make(workdir, [("file", b"work/" + name) for name in NAMES])
     process = subprocess.Popen(
         kestrin.command([b"work/*"]), cwd=workdir, stdin=subprocess.DEVNULL,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        env=dict(os.environ, KESTRIN_WINE_LANG=wine_lang))
     try:
         left = swap_once_renaming_began(work, moved)
     finally:

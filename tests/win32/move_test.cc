@@ -204,21 +204,6 @@ TEST_F(Win32MoveTest, UnderCodePage932ACaseChangeIsToldByCharacters) {
   }
 }
 
-// A case-only rename goes by MoveFileW alone: no identity check and no
-// rename of an open handle, so it works where the entry's final path cannot
-// be read.
-TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
-  Create("FILE");
-  OpenSearch();
-  const CallRecorder recorder;
-  ASSERT_TRUE(recorder.complete());
-  EXPECT_TRUE(Step("FILE", "file"));
-  const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].function, "MoveFileW");
-  EXPECT_EQ(calls[0].path, Wide(At("FILE")));
-}
-
 bool UnderWine() {
   return ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"),
                           "wine_get_unix_file_name") != nullptr;
@@ -232,6 +217,37 @@ bool IsExactUnixPathOf(const std::wstring& path, const std::wstring& name) {
          path.size() > name.size() &&
          path.compare(path.size() - name.size() - 1, std::wstring::npos,
                       L"\\" + name) == 0;
+}
+
+// Under Wine, a Win32 path of an entry `name` through the directory's
+// descriptor (`Z:\proc\PID\fd\N\name`), which Wine resolves as any
+// Win32 path, wherever the directory is now.
+bool IsPathThroughDescriptorOf(const std::wstring& path,
+                               const std::wstring& name) {
+  return path.find(L":\\proc\\") == 1 && path.size() > name.size() &&
+         path.compare(path.size() - name.size() - 1, std::wstring::npos,
+                      L"\\" + name) == 0;
+}
+
+// A case-only rename goes by MoveFileW alone: no identity check and no
+// rename of an open handle, so it works where the entry's final path cannot
+// be read.
+TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
+  Create("FILE");
+  OpenSearch();
+  // The directory's own paths are found at its first rename.
+  Step("missing", "gone");
+  const CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  EXPECT_TRUE(Step("FILE", "file"));
+  const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].function, "MoveFileW");
+  if (UnderWine()) {
+    EXPECT_TRUE(IsPathThroughDescriptorOf(calls[0].path, L"FILE"));
+  } else {
+    EXPECT_EQ(calls[0].path, Wide(At("FILE")));
+  }
 }
 
 // A rename to another name opens the entry itself, a link as the link

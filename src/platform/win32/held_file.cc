@@ -76,7 +76,19 @@ void HeldFile::LetGo() {
   at_[0] = L'\0';
 }
 
+// Wine renames an open file by the text of the path that its open
+// resolved, which names another directory's entry once the directory has
+// been moved away and replaced: under Wine the file is opened anew where
+// it is held, through the directory's descriptor, for each step.
 BOOL HeldFile::MoveTo(const wchar_t* to) {
+  if (UnderWine()) {
+    const ::HANDLE anew =
+        OpenForRename(at_, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (anew != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file_);
+      file_ = anew;
+    }
+  }
   if (!RenameOpenFile(file_, to)) return 0;  // kept, for the step back
   LetGo();
   return 1;

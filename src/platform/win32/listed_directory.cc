@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "platform/win32/handle_rename.h"
@@ -32,27 +33,41 @@ bool LeadsToListedDirectory(ListedDirectory& listed, const wchar_t* exact) {
   return same;
 }
 
-// Under Wine, the path through the process's own descriptor of the open
-// directory, found at the first step that needs it; kept only where it
-// opens the directory itself and Wine's Unix names are UTF-8 there.
-bool KnowExactPath(ListedDirectory& listed) {
-  if (listed.exact_asked) return listed.exact_length != 0;
-  listed.exact_asked = true;
+// Under Wine, the paths through the process's own descriptor of the open
+// directory, found at the first step that needs them, each kept only where
+// it opens the directory itself; the exact one only where Wine's Unix
+// names are UTF-8 there.
+void KnowPathsThroughDescriptor(ListedDirectory& listed) {
+  if (listed.paths_asked) return;
+  listed.paths_asked = true;
   if (listed.handle == INVALID_HANDLE_VALUE || !UnderWine() ||
       !UnixDescriptorOf(listed.handle, &listed.descriptor)) {
-    return false;
+    return;
+  }
+  char unix_path[sizeof "/proc/4294967295/fd/4294967295/"];
+  const int unix_length =
+      std::snprintf(unix_path, sizeof unix_path, "/proc/%ld/fd/%d/",
+                    UnixProcessId(), listed.descriptor);
+  if (unix_length <= 0 ||
+      static_cast<std::size_t>(unix_length) >= sizeof unix_path) {
+    return;
+  }
+  if (WindowsPathOf(unix_path, listed.through) &&
+      !LeadsToListedDirectory(listed, listed.through)) {
+    listed.through[0] = L'\0';
   }
   const int length = ::_snwprintf(listed.exact, kUnixPathSize,
-                                  L"\\\\?\\unix\\proc\\%ld\\fd\\%d\\",
-                                  UnixProcessId(), listed.descriptor);
+                                  L"\\\\?\\unix%hs", unix_path);
+  for (wchar_t* p = listed.exact; *p != L'\0'; ++p) {
+    if (*p == L'/') *p = L'\\';
+  }
   if (length <= 0 || static_cast<std::size_t>(length) >= kUnixPathSize ||
       !LeadsToListedDirectory(listed, listed.exact) ||
       !NamesAreUtf8(listed.exact)) {
     listed.exact[0] = L'\0';
-    return false;
+    return;
   }
   listed.exact_length = static_cast<std::size_t>(length);
-  return true;
 }
 
 }  // namespace
@@ -77,7 +92,8 @@ void CloseListedDirectory(ListedDirectory& listed) {
 
 bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
                     wchar_t (&path)[kUnixPathSize]) {
-  if (!KnowExactPath(listed)) return false;
+  KnowPathsThroughDescriptor(listed);
+  if (listed.exact_length == 0) return false;
   const std::size_t name_length = std::wcslen(name);
   if (listed.exact_length + name_length + 1 > kUnixPathSize) return false;
   std::wcscpy(path, listed.exact);
@@ -88,12 +104,33 @@ bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
 // Wine gives an open handle's final path from the text it was opened
 // with; a path opened anew through the descriptor resolves where the
 // directory is now.
+bool EntryPathThroughDescriptor(ListedDirectory& listed,
+                                wchar_t (&path)[kWidePathSize]) {
+  KnowPathsThroughDescriptor(listed);
+  if (listed.through[0] == L'\0') return false;
+  const wchar_t* name = path;
+  for (const wchar_t* p = path; *p != L'\0'; ++p) {
+    if (*p == L'\\' || *p == L'/') name = p + 1;
+  }
+  WidePath through;
+  const std::size_t length = std::wcslen(listed.through);
+  if (length + std::wcslen(name) + 1 > kWidePathSize) return false;
+  std::wcscpy(through, listed.through);
+  std::wcscat(through, name);
+  std::wcscpy(path, through);
+  return true;
+}
+
 const wchar_t* FinalPathOfDirectory(ListedDirectory& listed, bool again) {
-  const bool exact = KnowExactPath(listed);
+  KnowPathsThroughDescriptor(listed);
+  const wchar_t* through_descriptor =
+      listed.exact_length != 0 ? listed.exact
+      : listed.through[0] != L'\0' ? listed.through
+                                    : nullptr;
   if (listed.final_known && !again) return listed.final_path;
   listed.final_known = false;
-  if (exact) {
-    const ::HANDLE opened = OpenDirectory(listed.exact);
+  if (through_descriptor != nullptr) {
+    const ::HANDLE opened = OpenDirectory(through_descriptor);
     if (opened == INVALID_HANDLE_VALUE) return nullptr;
     listed.final_known = FinalPathOf(opened, listed.final_path);
     ::CloseHandle(opened);

@@ -28,8 +28,12 @@ struct ListedDirectory {
   // a Wine whose Unix names are not UTF-8).
   UnixPath exact{};
   std::size_t exact_length = 0;
-  int descriptor = -1;  // the Unix descriptor that `exact` runs through
-  bool exact_asked = false;
+  // Under Wine, the directory's Win32 path through the same descriptor
+  // (`Z:\proc\PID\fd\N\`), which Wine resolves as any Win32 path,
+  // ignoring case; empty where there is none.
+  WidePath through{};
+  int descriptor = -1;  // the Unix descriptor that both run through
+  bool paths_asked = false;
   // The directory as the file system resolves it through links and short
   // names, as last found.
   FinalPath final_path{};
@@ -48,6 +52,12 @@ void CloseListedDirectory(ListedDirectory& listed);
 // the path does not fit.
 bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
                     wchar_t (&path)[kUnixPathSize]);
+
+// Under Wine, the Win32 path `path` of an entry of the directory made a
+// path through the directory's descriptor, its name kept; false, and
+// `path` as it was, on Windows or where it does not fit.
+bool EntryPathThroughDescriptor(ListedDirectory& listed,
+                                wchar_t (&path)[kWidePathSize]);
 
 // The directory's final path; `again` finds it anew, where another process
 // may have moved it since it was last found. Null where it cannot be read.

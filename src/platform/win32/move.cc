@@ -54,6 +54,22 @@ const wchar_t* NameOf(const wchar_t* path) {
   return name;
 }
 
+// Under Wine both paths made paths through the directory's descriptor, or
+// neither: Wine would resolve the directory's path by its text again.
+void ThroughDescriptor(ListedDirectory& directory,
+                       wchar_t (&from)[kWidePathSize],
+                       wchar_t (&to)[kWidePathSize]) {
+  WidePath through_from;
+  WidePath through_to;
+  std::wcscpy(through_from, from);
+  std::wcscpy(through_to, to);
+  if (EntryPathThroughDescriptor(directory, through_from) &&
+      EntryPathThroughDescriptor(directory, through_to)) {
+    std::wcscpy(from, through_from);
+    std::wcscpy(to, through_to);
+  }
+}
+
 BOOL MoveWidePaths(ListedDirectory& directory, HeldFile& held,
                    const char* existing_path, const char* new_path,
                    const WidePath& from, const WidePath& to) {
@@ -105,6 +121,7 @@ BOOL MoveWithin(ListedDirectory& directory, HeldFile& held,
   WidePath from;
   WidePath to;
   if (!ToWideEntryPaths(existing_path, new_path, from, to)) return 0;
+  ThroughDescriptor(directory, from, to);
   return MoveWidePaths(directory, held, existing_path, new_path, from, to);
 }
 
@@ -131,6 +148,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
   win32::ListedDirectory directory;
   if (!win32::OpenListedDirectory(directory_path, directory)) return 0;
   win32::HeldFile held;
+  win32::ThroughDescriptor(directory, from, to);
   const BOOL moved = win32::MoveWidePaths(directory, held, existing_path,
                                           new_path, from, to);
   const ::DWORD error = ::GetLastError();

@@ -66,6 +66,35 @@ bool NamesAreUtf8(const wchar_t* directory) {
   return utf8;
 }
 
+bool WindowsPathOf(const char* unix_path, WidePath& path) {
+  const ::HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return false;
+  // A system call of Wine's ntdll, which takes its arguments off the stack
+  // as a Win32 call does.
+  using UnixToNtName = ::LONG(__stdcall*)(const char*, wchar_t*, ::ULONG*);
+  // A function's address is what GetProcAddress gives, typed as any other.
+  const auto unix_to_nt_name = reinterpret_cast<UnixToNtName>(  // NOLINT
+      reinterpret_cast<void*>(
+          ::GetProcAddress(ntdll, "wine_unix_to_nt_file_name")));
+  UnixPath nt_path;
+  ::ULONG size = kUnixPathSize;
+  if (unix_to_nt_name == nullptr ||
+      unix_to_nt_name(unix_path, nt_path, &size) != 0) {
+    return false;
+  }
+  // The NT namespace's `\??\` and a drive letter; Wine's own namespace
+  // (`\??\unix\`) is no drive.
+  static const wchar_t kHead[] = L"\\??\\";
+  constexpr std::size_t kHeadLength = sizeof kHead / sizeof kHead[0] - 1;
+  const wchar_t* drive = nt_path + kHeadLength;
+  if (std::wcsncmp(nt_path, kHead, kHeadLength) != 0 || drive[0] == L'\0' ||
+      drive[1] != L':' || std::wcslen(drive) >= kWidePathSize) {
+    return false;
+  }
+  std::wcscpy(path, drive);
+  return true;
+}
+
 bool UnixDescriptorOf(::HANDLE handle, int* descriptor) {
   const ::HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   if (ntdll == nullptr) return false;

@@ -24,6 +24,11 @@ using UnixPath = wchar_t[kUnixPathSize];
 // exact path of a name needs. False on Windows.
 bool NamesAreUtf8(const wchar_t* directory);
 
+// Under Wine, the Win32 path of a Unix one on a drive that Wine maps
+// (`Z:\proc\…` for `/proc/…`); false on Windows, and where no drive
+// holds it.
+bool WindowsPathOf(const char* unix_path, WidePath& path);
+
 // Under Wine, the Unix descriptor of an open handle, the process's own to
 // close (CloseUnixDescriptor); false on Windows.
 bool UnixDescriptorOf(::HANDLE handle, int* descriptor);
