@@ -55,6 +55,13 @@ class Win32MoveTest : public ::testing::Test {
     ASSERT_NE(search_, INVALID_HANDLE_VALUE);
   }
 
+  // A search whose directory's own paths, which are found at its first
+  // rename, are known: a recording from then on shows the steps alone.
+  void OpenSearchWithItsPaths() {
+    OpenSearch();
+    Step("missing", "gone");
+  }
+
   void CloseSearch() {
     if (search_ != INVALID_HANDLE_VALUE) platform::FindClose(search_);
     search_ = INVALID_HANDLE_VALUE;
@@ -188,9 +195,7 @@ TEST_F(Win32MoveTest, UnderCodePage932ACaseChangeIsToldByCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
     Create(c.from);
-    OpenSearch();
-    // The directory's own paths are found at its first rename.
-    Step("missing", "gone");
+    OpenSearchWithItsPaths();
     const CallRecorder recorder;
     ASSERT_TRUE(recorder.complete());
     EXPECT_TRUE(Step(c.from, c.to));
@@ -234,9 +239,7 @@ bool IsPathThroughDescriptorOf(const std::wstring& path,
 // be read.
 TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
   Create("FILE");
-  OpenSearch();
-  // The directory's own paths are found at its first rename.
-  Step("missing", "gone");
+  OpenSearchWithItsPaths();
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
   EXPECT_TRUE(Step("FILE", "file"));
@@ -257,9 +260,7 @@ TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
 // or that Wine read lossily.
 TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
   Create("A");
-  OpenSearch();
-  // The directory's own paths are found at its first rename.
-  Step("missing", "gone");
+  OpenSearchWithItsPaths();
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
   EXPECT_TRUE(Step("A", "b"));
@@ -428,9 +429,7 @@ TEST_F(Win32MoveTest, StepsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
 TEST_F(Win32MoveTest, AnEntryOfAReplacingDirectoryIsGivenItsNameBack) {
   if (!UnderWine()) GTEST_SKIP() << "Windows renames the open file itself";
   Create("FILE", "searched");
-  OpenSearch();
-  // The directory's own paths are found at its first rename.
-  Step("missing", "gone");
+  OpenSearchWithItsPaths();
   CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
   recorder.BeforeNextSetInformation([this] { ReplaceDirectory({"FILE"}); });
