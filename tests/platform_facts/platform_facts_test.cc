@@ -509,30 +509,58 @@ MoveOutcome Move(const ScratchDirectory& scratch, const MoveRow& row,
   return {moved, error, scratch.Names("here")};
 }
 
-TEST_F(PlatformFacts, MoveFileA) {
+// Each row, by paths and by names within a search, in a fresh scratch
+// directory: the outcome as the row has it, then `check(scratch, row,
+// outcome)`.
+template <std::size_t kRows, typename Check>
+void MoveEachRow(const MoveRow (&rows)[kRows], Check check) {
   for (const MoveCall call :
        {MoveCall::kByPaths, MoveCall::kByNamesInASearch}) {
-    for (const MoveRow& row : kMoveRows) {
+    for (const MoveRow& row : rows) {
       SCOPED_TRACE(std::string(call == MoveCall::kByPaths ? "MoveFileA"
                                                           : "MoveEntryA") +
                    "(\"" + row.from + "\", \"" + row.to + "\") " +
                    row.mark.why);
       const ScratchDirectory scratch;
-      Make(scratch, row.state);
+      for (const std::string& entry : row.state) {
+        ASSERT_TRUE(scratch.Make("here\\" + entry)) << entry;
+      }
       const MoveOutcome outcome = Move(scratch, row, call);
       EXPECT_EQ(outcome, Expected(row.windows, row.mark, row.there));
-      // Each file still holds what it was made with.
-      for (const std::string& name : row.state) {
-        const bool renamed = outcome.moved && name == row.from &&
-                             outcome.names.count(row.to) == 1;
-        const std::string now = renamed ? row.to : name;
-        if (outcome.names.count(now) == 1) {
-          EXPECT_EQ(scratch.Contents("here\\" + now), "here\\" + name)
-              << now;
-        }
-      }
+      check(scratch, row, outcome);
     }
   }
+}
+
+TEST_F(PlatformFacts, MoveFileA) {
+  MoveEachRow(kMoveRows, [](const ScratchDirectory& scratch,
+                            const MoveRow& row, const MoveOutcome& outcome) {
+    // Each file still holds what it was made with.
+    for (const std::string& name : row.state) {
+      const bool renamed = outcome.moved && name == row.from &&
+                           outcome.names.count(row.to) == 1;
+      const std::string now = renamed ? row.to : name;
+      if (outcome.names.count(now) == 1) {
+        EXPECT_EQ(scratch.Contents("here\\" + now), "here\\" + name) << now;
+      }
+    }
+  });
+}
+
+// MoveFileA of a directory within S\here, which the program never asks
+// for: the layer's truth alone. A case-only rename finds the directory
+// itself under its new name, which is no other entry.
+const MoveRow kDirectoryMoveRows[] = {
+    {"DIR", "dir", {"DIR\\"}, {true, 0, {"dir"}},
+     UnderWine("Wine 8 reports a case-only rename done and keeps the name"),
+     {true, 0, {"DIR"}}},
+    {"DIR", "other", {"DIR\\"}, {true, 0, {"other"}}},
+    {"DIR", "FILE", {"DIR\\", "FILE"}, {false, kTaken, {"DIR", "FILE"}}},
+};
+
+TEST_F(PlatformFacts, MoveFileAOfADirectory) {
+  MoveEachRow(kDirectoryMoveRows, [](const ScratchDirectory&, const MoveRow&,
+                                     const MoveOutcome&) {});
 }
 
 // A rename by names within a search renames an entry of the searched

@@ -3,11 +3,13 @@
 #include "win32/call_recorder.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 std::vector<RecordedCall> g_calls;
 bool g_recording = false;
+std::function<void()> g_before_set_information;
 
 void Note(const char* function, const wchar_t* path, DWORD access = 0,
           DWORD flags = 0) {
@@ -48,6 +50,11 @@ BOOL WINAPI MoveFileExRecorded(LPCWSTR from, LPCWSTR to, DWORD flags) {
 BOOL WINAPI SetInformationRecorded(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
                                    LPVOID information, DWORD size) {
   Note("SetFileInformationByHandle", nullptr);
+  if (g_before_set_information) {
+    const std::function<void()> action = std::move(g_before_set_information);
+    g_before_set_information = nullptr;
+    action();
+  }
   return g_set_information(file, kind, information, size);
 }
 
@@ -155,10 +162,15 @@ CallRecorder::CallRecorder() : complete_(PointAll(true)) {
 
 CallRecorder::~CallRecorder() {
   g_recording = false;
+  g_before_set_information = nullptr;
   PointAll(false);
 }
 
 const std::vector<RecordedCall>& CallRecorder::calls() const { return g_calls; }
+
+void CallRecorder::BeforeNextSetInformation(std::function<void()> action) {
+  g_before_set_information = std::move(action);
+}
 
 std::vector<std::string> CallRecorder::functions() const {
   std::vector<std::string> names;

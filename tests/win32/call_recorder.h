@@ -7,6 +7,7 @@
 #ifndef KESTRIN_TESTS_WIN32_CALL_RECORDER_H_
 #define KESTRIN_TESTS_WIN32_CALL_RECORDER_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class CallRecorder {
   bool complete() const { return complete_; }
   const std::vector<RecordedCall>& calls() const;
   std::vector<std::string> functions() const;
+
+  // Runs `action` once, just before the next SetFileInformationByHandle is
+  // passed on: what another process does in that moment.
+  void BeforeNextSetInformation(std::function<void()> action);
 
  private:
   bool complete_;

@@ -30,33 +30,84 @@ class Win32MoveTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // The layer holds a file that it renamed open, for a second step; a
-    // rename of another entry lets go of it, so that it can be removed.
-    platform::MoveFileA(At("missing").c_str(), At("gone").c_str());
-    for (const char* name : {"FILE", "file", "A", "b", "c"}) {
-      ::DeleteFileA(At(name).c_str());
+    // A search holds the file that it renamed open, for a second step, and
+    // its directory: closed, it lets go of both.
+    CloseSearch();
+    for (const std::string& dir : {dir_, Moved()}) {
+      for (const char* name : {"FILE", "file", "A", "b", "c", "done"}) {
+        ::DeleteFileA((dir + "\\" + name).c_str());
+      }
+      ::RemoveDirectoryA(dir.c_str());
     }
-    ::RemoveDirectoryA(dir_.c_str());
   }
 
+  // Where the directory goes when another process moves it away.
+  std::string Moved() const { return dir_ + "-moved"; }
+
   std::string At(const std::string& name) const { return dir_ + "\\" + name; }
+
+  // A search of the directory, which the steps of a rename by names go
+  // through, as the program's do.
+  void OpenSearch() {
+    CloseSearch();
+    platform::WIN32_FIND_DATAA record;
+    search_ = platform::FindFirstFileA(At("*").c_str(), &record);
+    ASSERT_NE(search_, INVALID_HANDLE_VALUE);
+  }
+
+  // A search whose directory's own paths, which are found at its first
+  // rename, are known: a recording from then on shows the steps alone.
+  void OpenSearchWithItsPaths() {
+    OpenSearch();
+    Step("missing", "gone");
+  }
+
+  void CloseSearch() {
+    if (search_ != INVALID_HANDLE_VALUE) platform::FindClose(search_);
+    search_ = INVALID_HANDLE_VALUE;
+  }
+
+  bool Step(const char* from, const char* to) const {
+    return platform::MoveEntryA(search_, from, to) != 0;
+  }
 
   static std::wstring Wide(const std::string& path) {
     return {path.begin(), path.end()};  // ASCII alone
   }
 
-  void Create(const std::string& name) const {
+  void Create(const std::string& name, const std::string& text = "") const {
     const HANDLE file = ::CreateFileA(At(name).c_str(), GENERIC_WRITE, 0,
                                       nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    DWORD written = 0;
+    EXPECT_TRUE(::WriteFile(file, text.data(), static_cast<DWORD>(text.size()),
+                            &written, nullptr));
     ::CloseHandle(file);
+  }
+
+  // What the file at `path` holds; "(none)" where no file is there.
+  static std::string Contents(const std::string& path) {
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    char text[64];
+    DWORD read = 0;
+    ::ReadFile(file, text, sizeof text, &read, nullptr);
+    ::CloseHandle(file);
+    return std::string(text, read);
   }
 
   bool Exists(const std::string& name) const {
     return ::GetFileAttributesA(At(name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  // The directory moved away by another process, and a new one made at
+  // its path that holds `names`, each holding "new".
+  void ReplaceDirectory(const std::vector<std::string>& names) const;
+
   std::string dir_;
+  platform::HANDLE search_ = INVALID_HANDLE_VALUE;
 };
 
 // Win32 path parsing drops a trailing dot or blank, so such a path names
@@ -144,31 +195,18 @@ TEST_F(Win32MoveTest, UnderCodePage932ACaseChangeIsToldByCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
     Create(c.from);
+    OpenSearchWithItsPaths();
     const CallRecorder recorder;
     ASSERT_TRUE(recorder.complete());
-    EXPECT_TRUE(platform::MoveFileA(At(c.from).c_str(), At(c.to).c_str()));
+    EXPECT_TRUE(Step(c.from, c.to));
     const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0].function, c.first_call);
     // Let go of a held file, then remove what the case made.
-    platform::MoveFileA(At("missing").c_str(), At("gone").c_str());
+    CloseSearch();
     EXPECT_TRUE(::DeleteFileA(At(c.to).c_str()) ||
                 ::DeleteFileA(At(c.from).c_str()));
   }
-}
-
-// A case-only rename goes by MoveFileW alone: no identity check and no
-// rename of an open handle, so it works where the entry's final path cannot
-// be read.
-TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
-  Create("FILE");
-  const CallRecorder recorder;
-  ASSERT_TRUE(recorder.complete());
-  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("file").c_str()));
-  const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].function, "MoveFileW");
-  EXPECT_EQ(calls[0].path, Wide(At("FILE")));
 }
 
 bool UnderWine() {
@@ -186,6 +224,35 @@ bool IsExactUnixPathOf(const std::wstring& path, const std::wstring& name) {
                       L"\\" + name) == 0;
 }
 
+// Under Wine, a Win32 path of an entry `name` through the directory's
+// descriptor (`Z:\proc\PID\fd\N\name`), which Wine resolves as any
+// Win32 path, wherever the directory is now.
+bool IsPathThroughDescriptorOf(const std::wstring& path,
+                               const std::wstring& name) {
+  return path.find(L":\\proc\\") == 1 && path.size() > name.size() &&
+         path.compare(path.size() - name.size() - 1, std::wstring::npos,
+                      L"\\" + name) == 0;
+}
+
+// A case-only rename goes by MoveFileW alone: no identity check and no
+// rename of an open handle, so it works where the entry's final path cannot
+// be read.
+TEST_F(Win32MoveTest, CaseOnlyRenameGoesByMoveFile) {
+  Create("FILE");
+  OpenSearchWithItsPaths();
+  const CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  EXPECT_TRUE(Step("FILE", "file"));
+  const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].function, "MoveFileW");
+  if (UnderWine()) {
+    EXPECT_TRUE(IsPathThroughDescriptorOf(calls[0].path, L"FILE"));
+  } else {
+    EXPECT_EQ(calls[0].path, Wide(At("FILE")));
+  }
+}
+
 // A rename to another name opens the entry itself, a link as the link
 // (Wine opens both alike, so the flags tell), with the right to rename it,
 // and renames that open handle. Under Wine the entry is opened by its
@@ -193,9 +260,10 @@ bool IsExactUnixPathOf(const std::wstring& path, const std::wstring& name) {
 // or that Wine read lossily.
 TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
   Create("A");
+  OpenSearchWithItsPaths();
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
-  EXPECT_TRUE(platform::MoveFileA(At("A").c_str(), At("b").c_str()));
+  EXPECT_TRUE(Step("A", "b"));
   const std::vector<RecordedCall> calls = OpensAndMoves(recorder);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[0].function, "CreateFileW");
@@ -216,9 +284,10 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
 }
 
 // Under Wine a file's two steps look up no name: the first renames the
-// file, opened by its exact Unix path, to an exact Unix path; the second is
-// a hard link to another one, which no entry under that name survives,
-// then the removal of the first name. Wine answers a lookup of a Win32
+// file, opened by its exact Unix path, to an exact Unix path; the second
+// opens it anew there and is a hard link to another one, which no entry
+// under that name survives, then the removal of the first name, and a
+// look that it is gone. Wine answers a lookup of a Win32
 // name that no entry bears exactly by reading the whole directory, and
 // FUSE keeps a lookup of the new name made while the file bears its old
 // one, so that on FAT or exFAT the file's own step on would be refused as
@@ -226,18 +295,20 @@ TEST_F(Win32MoveTest, RenameToAnotherNameOpensTheEntryItself) {
 TEST_F(Win32MoveTest, UnderWineTheStepsLookUpNoName) {
   if (!UnderWine()) GTEST_SKIP() << "Windows' steps are its own renames";
   Create("FILE");
+  OpenSearch();
   // The directory's own paths are found once, at its first rename.
   Create("A");
-  ASSERT_TRUE(platform::MoveFileA(At("A").c_str(), At("c").c_str()));
+  ASSERT_TRUE(Step("A", "c"));
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
-  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
-  EXPECT_TRUE(platform::MoveFileA(At("b").c_str(), At("file").c_str()));
+  EXPECT_TRUE(Step("FILE", "b"));
+  EXPECT_TRUE(Step("b", "file"));
   EXPECT_EQ(recorder.functions(),
             (std::vector<std::string>{"CreateFileW",
                                       "SetFileInformationByHandle",
-                                      "CreateHardLinkW",
-                                      "SetFileInformationByHandle"}));
+                                      "CreateFileW", "CreateHardLinkW",
+                                      "SetFileInformationByHandle",
+                                      "GetFileAttributesW"}));
   for (const RecordedCall& call : recorder.calls()) {
     EXPECT_TRUE(call.path.empty() || IsExactUnixPathOf(call.path, L"FILE") ||
                 IsExactUnixPathOf(call.path, L"b"))
@@ -253,12 +324,14 @@ TEST_F(Win32MoveTest, UnderWineAReadOnlyFileIsRenamedOn) {
   if (!UnderWine()) GTEST_SKIP() << "Windows' steps are its own renames";
   Create("FILE");
   ASSERT_TRUE(::SetFileAttributesA(At("FILE").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
+  OpenSearch();
+  EXPECT_TRUE(Step("FILE", "b"));
   const CallRecorder recorder;
   ASSERT_TRUE(recorder.complete());
-  EXPECT_TRUE(platform::MoveFileA(At("b").c_str(), At("file").c_str()));
+  EXPECT_TRUE(Step("b", "file"));
   EXPECT_EQ(recorder.functions(),
-            std::vector<std::string>{"SetFileInformationByHandle"});
+            (std::vector<std::string>{"CreateFileW",
+                                      "SetFileInformationByHandle"}));
   EXPECT_TRUE(Exists("file"));
   EXPECT_FALSE(Exists("b"));
   ::SetFileAttributesA(At("file").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -269,13 +342,125 @@ TEST_F(Win32MoveTest, UnderWineAReadOnlyFileIsRenamedOn) {
 TEST_F(Win32MoveTest, AStepOntoATakenNameIsRefused) {
   Create("FILE");
   Create("A");
-  EXPECT_TRUE(platform::MoveFileA(At("FILE").c_str(), At("b").c_str()));
-  EXPECT_FALSE(platform::MoveFileA(At("b").c_str(), At("A").c_str()));
+  OpenSearch();
+  EXPECT_TRUE(Step("FILE", "b"));
+  EXPECT_FALSE(Step("b", "A"));
   EXPECT_EQ(platform::GetLastError(),
             static_cast<platform::DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_TRUE(platform::MoveFileA(At("b").c_str(), At("file").c_str()));
+  EXPECT_TRUE(Step("b", "file"));
   EXPECT_TRUE(Exists("A"));
   EXPECT_TRUE(Exists("file"));
+}
+
+// Under Wine, `from` moved to `to` by a Unix process, as another process
+// would: Wine's own rename refuses a directory that a search reads, as
+// the search opened it without sharing its removal.
+bool MoveAsAnotherProcess(const std::string& from, const std::string& to) {
+  using UnixFileName = char*(__cdecl*)(const wchar_t*);
+  const auto unix_file_name = reinterpret_cast<UnixFileName>(
+      reinterpret_cast<void*>(::GetProcAddress(
+          ::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unix_file_name == nullptr) return false;
+  std::string command = "mv";
+  for (const std::string& path : {from, to}) {
+    const std::wstring wide(path.begin(), path.end());  // ASCII alone
+    char* unix_path = unix_file_name(wide.c_str());
+    if (unix_path == nullptr) return false;
+    command += std::string(" ") + unix_path;
+    ::HeapFree(::GetProcessHeap(), 0, unix_path);
+  }
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessA("Z:\\bin\\mv", command.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  // Wine cannot wait for a Unix process: what it did is looked for.
+  for (int tries = 0; tries < 500; ++tries) {
+    if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ::GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return true;
+    }
+    ::Sleep(10);
+  }
+  return false;
+}
+
+void Win32MoveTest::ReplaceDirectory(
+    const std::vector<std::string>& names) const {
+  ASSERT_TRUE(MoveAsAnotherProcess(dir_, Moved()));
+  ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
+  for (const std::string& name : names) Create(name, "new");
+}
+
+// The steps go through the directory that the search opened, wherever it
+// is now: another directory that takes its path meanwhile, holding the
+// same names, has nothing renamed in it. A file's second step is made
+// there too, though its first was made before the directory moved.
+TEST_F(Win32MoveTest, StepsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
+  if (!UnderWine()) GTEST_SKIP() << "moved by a Unix process";
+  Create("FILE", "searched");
+  Create("A", "searched too");
+  OpenSearch();
+  ASSERT_TRUE(Step("FILE", "b"));
+  ReplaceDirectory({"FILE", "A", "b"});
+
+  EXPECT_TRUE(Step("b", "done"));
+  EXPECT_TRUE(Step("A", "c"));
+
+  EXPECT_EQ(Contents(Moved() + "\\done"), "searched");
+  EXPECT_EQ(Contents(Moved() + "\\c"), "searched too");
+  EXPECT_EQ(Contents(Moved() + "\\b"), "(none)");
+  for (const char* name : {"FILE", "A", "b"}) {
+    EXPECT_EQ(Contents(At(name)), "new") << name;
+  }
+  EXPECT_EQ(Contents(At("done")), "(none)");
+  EXPECT_EQ(Contents(At("c")), "(none)");
+}
+
+// Under Wine the rename of an open file goes by the text of the path that
+// it was opened by: a directory replaced between the open and the rename
+// would have its new entry of that name moved into the old one. That entry
+// is given its name back, and the step is reported not made; the file
+// itself keeps its name.
+TEST_F(Win32MoveTest, AnEntryOfAReplacingDirectoryIsGivenItsNameBack) {
+  if (!UnderWine()) GTEST_SKIP() << "Windows renames the open file itself";
+  Create("FILE", "searched");
+  OpenSearchWithItsPaths();
+  CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  recorder.BeforeNextSetInformation([this] { ReplaceDirectory({"FILE"}); });
+
+  EXPECT_FALSE(Step("FILE", "b"));
+
+  EXPECT_EQ(Contents(Moved() + "\\FILE"), "searched");
+  EXPECT_EQ(Contents(Moved() + "\\b"), "(none)");
+  EXPECT_EQ(Contents(At("FILE")), "new");
+  EXPECT_EQ(Contents(At("b")), "(none)");
+}
+
+// Wine removes a name by the text of the path that the file was opened by,
+// and only where that text still leads to the file: a directory replaced
+// between the link and the removal would keep the temporary name beside
+// the new one. The name is removed where the directory is now.
+TEST_F(Win32MoveTest, TheTemporaryNameIsRemovedWhereTheDirectoryIsNow) {
+  if (!UnderWine()) GTEST_SKIP() << "Windows removes the open file's name";
+  Create("FILE", "searched");
+  OpenSearch();
+  ASSERT_TRUE(Step("FILE", "b"));
+  CallRecorder recorder;
+  ASSERT_TRUE(recorder.complete());
+  recorder.BeforeNextSetInformation([this] { ReplaceDirectory({"b"}); });
+
+  EXPECT_TRUE(Step("b", "done"));
+
+  ASSERT_EQ(recorder.functions()[1], "CreateHardLinkW");
+  EXPECT_EQ(Contents(Moved() + "\\done"), "searched");
+  EXPECT_EQ(Contents(Moved() + "\\b"), "(none)");
+  EXPECT_EQ(Contents(At("b")), "new");
 }
 
 }  // namespace

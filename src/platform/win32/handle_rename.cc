@@ -18,6 +18,16 @@ bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
   return length != 0 && length < kFinalPathSize;
 }
 
+bool SameEntry(::HANDLE one, ::HANDLE other) {
+  ::BY_HANDLE_FILE_INFORMATION first;
+  ::BY_HANDLE_FILE_INFORMATION second;
+  return ::GetFileInformationByHandle(one, &first) != 0 &&
+         ::GetFileInformationByHandle(other, &second) != 0 &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 ::HANDLE OpenForRename(const wchar_t* path, ::DWORD access, ::DWORD flags) {
   return ::CreateFileW(path, access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -25,7 +35,8 @@ bool FinalPathOf(::HANDLE file, FinalPath& final_path) {
                        FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
-bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
+bool RenameOpenFile(::HANDLE file, const wchar_t* new_path,
+                    Replacing replace) {
   win32::WidePath resolved;
   const wchar_t* full = new_path;
   // A path of Wine's Unix namespace is whole as it is, and longer.
@@ -45,7 +56,8 @@ bool RenameOpenFile(::HANDLE file, const wchar_t* new_path) {
   alignas(::FILE_RENAME_INFO) unsigned char
       buffer[sizeof(::FILE_RENAME_INFO) + kFinalPathSize * sizeof(wchar_t)]{};
   auto* request = reinterpret_cast<::FILE_RENAME_INFO*>(buffer);
-  request->ReplaceIfExists = FALSE;
+  request->ReplaceIfExists =
+      replace == Replacing::kWhatNamesNoFile ? TRUE : FALSE;
   request->RootDirectory = nullptr;
   const wchar_t* head = unc ? L"\\??\\UNC" : L"\\??\\";
   // UNC keeps one backslash; a device head is the NT namespace's own.

@@ -31,12 +31,19 @@ std::size_t DeviceHeadLength(const Char* path) {
 // does not fit.
 bool FinalPathOf(::HANDLE file, FinalPath& final_path);
 
+// Whether two open handles stand for one entry of one volume.
+bool SameEntry(::HANDLE one, ::HANDLE other);
+
 // Opened as a rename opens what it renames, and with the right to rename it.
 ::HANDLE OpenForRename(const wchar_t* path, ::DWORD access, ::DWORD flags);
 
 // A rename of the open file itself: what was checked is what moves, and its
 // path is not looked up again. The new name is a path of the NT namespace.
-bool RenameOpenFile(::HANDLE file, const wchar_t* new_path);
+// It replaces nothing, unless `replace` says that what the new name finds
+// is known to be no file.
+enum class Replacing { kNothing, kWhatNamesNoFile };
+bool RenameOpenFile(::HANDLE file, const wchar_t* new_path,
+                    Replacing replace = Replacing::kNothing);
 
 }  // namespace platform::win32
 

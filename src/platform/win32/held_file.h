@@ -6,6 +6,7 @@
 #ifndef KESTRIN_PLATFORM_WIN32_HELD_FILE_H_
 #define KESTRIN_PLATFORM_WIN32_HELD_FILE_H_
 
+#include "platform/win32/listed_directory.h"
 #include "platform/win32/names.h"
 #include "platform/win32/unix_names.h"
 
@@ -19,11 +20,12 @@ class HeldFile {
   // Closes the held file, if any: it is held no more.
   void LetGo();
 
-  // The file at `from`, opened at `open_at` (the same path, or under Wine
-  // its exact Unix path), checked and renamed to `rename_to` (the same for
-  // `to`), and held at `to`.
-  BOOL MoveChecked(const wchar_t* open_at, const wchar_t* from,
-                   const wchar_t* rename_to, const wchar_t* to);
+  // The entry `name` of `directory`, opened at `open_at` (its Win32 path,
+  // or under Wine its exact Unix path), checked and renamed to `rename_to`,
+  // and held at `to` (its Win32 path).
+  BOOL MoveChecked(ListedDirectory& directory, const wchar_t* open_at,
+                   const wchar_t* name, const wchar_t* rename_to,
+                   const wchar_t* to);
 
   // The held file renamed on to `to`, and let go; still held where the
   // rename fails, for the step back.
@@ -32,12 +34,10 @@ class HeldFile {
   // Under Wine the step from the temporary name is a hard link at the exact
   // Unix paths, then the temporary name's removal: so nothing is replaced.
   // A read-only file (whose names Wine does not remove) and a file system
-  // without links take Wine's rename.
+  // without links take Wine's rename. The file is let go.
   BOOL LinkTo(const UnixPath& exact_from, const UnixPath& exact_to);
 
  private:
-  bool RemoveName();
-
   ::HANDLE file_ = INVALID_HANDLE_VALUE;
   WidePath at_{};
 };

@@ -68,6 +68,19 @@ bool BuildOtherCaseForm(const wchar_t* name, wchar_t* form) {
              : ERROR_ACCESS_DENIED;
 }
 
+bool FindsTheEntryItself(const wchar_t* from, const wchar_t* to) {
+  const ::HANDLE entry =
+      OpenForRename(from, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  const ::HANDLE found =
+      OpenForRename(to, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+  const bool same =
+      found != INVALID_HANDLE_VALUE && SameEntry(entry, found);
+  if (found != INVALID_HANDLE_VALUE) ::CloseHandle(found);
+  ::CloseHandle(entry);
+  return same;
+}
+
 bool OtherCaseFindsAnUnseenEntry(const wchar_t* from) {
   const wchar_t* separator = std::wcsrchr(from, L'\\');
   const wchar_t* name = separator != nullptr ? separator + 1 : from;

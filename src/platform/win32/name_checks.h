@@ -14,6 +14,12 @@ namespace platform::win32 {
 // case.
 ::DWORD RefusalOfNewName(const wchar_t* to);
 
+// Whether `to` finds the very entry that `from` names: a directory's own
+// name in another case, where the file system finds names ignoring case,
+// finds the directory itself, as a path through it does; it is taken by
+// no other entry.
+bool FindsTheEntryItself(const wchar_t* from, const wchar_t* to);
+
 // Before a file leaves its name, that name in another case must find no
 // entry that Win32 cannot open: a step back would land on it, as Wine finds
 // a name that no entry bears exactly by ignoring case.

@@ -1,7 +1,8 @@
 // The search calls over the wide ones, and the renames of a search's
-// entries by name. A search is what the program holds: the native handle
-// and the directory part of its pattern, which each entry's path begins
-// with.
+// entries by name. A search is what the program holds: the native handle,
+// the directory that it lists, held open from its first call to its last,
+// the file between the two steps of a rename, and the directory part of
+// its pattern, which each entry's Win32 path begins with.
 //
 // This header goes first: <windows.h> defines MAX_PATH and the error names
 // as macros, which would rewrite its constants.
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/win32/held_file.h"
+#include "platform/win32/listed_directory.h"
+#include "platform/win32/move.h"
 #include "platform/win32/names.h"
 #include "platform/win32/unix_names.h"
 #include "text/code_page.h"
@@ -87,6 +91,8 @@ void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
 
 struct Search {
   ::HANDLE native;
+  win32::ListedDirectory listed;
+  win32::HeldFile held;
   std::size_t directory_length;
   char directory[MAX_PATH];
 };
@@ -99,15 +105,33 @@ std::size_t DirectoryLength(const char* pattern) {
   return static_cast<std::size_t>(name - pattern);
 }
 
-// No allocation of the C++ runtime: the process heap of Win32 itself.
-Search* NewSearch(::HANDLE native, const char* pattern) {
+// No allocation of the C++ runtime: the process heap of Win32 itself. The
+// directory is opened before it is listed, so that what the search lists is
+// what it holds.
+Search* NewSearch(const char* pattern) {
   void* memory = ::HeapAlloc(::GetProcessHeap(), 0, sizeof(Search));
-  if (memory == nullptr) return nullptr;
+  if (memory == nullptr) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   auto* search = static_cast<Search*>(memory);
-  search->native = native;
+  *search = Search{};
+  search->native = INVALID_HANDLE_VALUE;
   search->directory_length = DirectoryLength(pattern);
   std::memcpy(search->directory, pattern, search->directory_length);
+  search->directory[search->directory_length] = '\0';
+  win32::WidePath directory;
+  if (win32::ToWide(search->directory, directory)) {
+    win32::OpenListedDirectory(directory, search->listed);
+  }
   return search;
+}
+
+void DeleteSearch(Search* search) {
+  if (search->native != INVALID_HANDLE_VALUE) ::FindClose(search->native);
+  search->held.LetGo();
+  win32::CloseListedDirectory(search->listed);
+  ::HeapFree(::GetProcessHeap(), 0, search);
 }
 
 // The search's directory then `name`, of `length` bytes, within MAX_PATH
@@ -138,13 +162,14 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
     ::SetLastError(ERROR_INVALID_NAME);
     return INVALID_HANDLE_VALUE;
   }
+  Search* search = NewSearch(pattern);
+  if (search == nullptr) return INVALID_HANDLE_VALUE;
   ::WIN32_FIND_DATAW native;
-  const ::HANDLE found = ::FindFirstFileW(wide, &native);
-  if (found == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-  Search* search = NewSearch(found, pattern);
-  if (search == nullptr) {
-    ::FindClose(found);
-    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  search->native = ::FindFirstFileW(wide, &native);
+  if (search->native == INVALID_HANDLE_VALUE) {
+    const ::DWORD error = ::GetLastError();
+    DeleteSearch(search);
+    ::SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
   CopyRecord(native, record);
@@ -152,26 +177,27 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
-  const Search* held = HeldSearch(search);
-  if (held == nullptr) return 0;
+  const Search* open_search = HeldSearch(search);
+  if (open_search == nullptr) return 0;
   ::WIN32_FIND_DATAW native;
-  const ::BOOL found = ::FindNextFileW(held->native, &native);
+  const ::BOOL found = ::FindNextFileW(open_search->native, &native);
   if (found) CopyRecord(native, record);
   return found;
 }
 
 BOOL FindClose(HANDLE search) {
-  Search* held = HeldSearch(search);
-  if (held == nullptr) return 0;
-  const ::BOOL closed = ::FindClose(held->native);
-  ::HeapFree(::GetProcessHeap(), 0, held);
+  Search* open_search = HeldSearch(search);
+  if (open_search == nullptr) return 0;
+  const ::BOOL closed = ::FindClose(open_search->native);
+  open_search->native = INVALID_HANDLE_VALUE;
+  DeleteSearch(open_search);
   return closed;
 }
 
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
                 const char* new_name) {
-  const Search* held = HeldSearch(search);
-  if (held == nullptr) return 0;
+  Search* open_search = HeldSearch(search);
+  if (open_search == nullptr) return 0;
   const std::size_t existing_length = code_page::EntryNameLength(existing_name);
   const std::size_t new_length = code_page::EntryNameLength(new_name);
   if (existing_length == code_page::kNoEntryName ||
@@ -181,12 +207,20 @@ BOOL MoveEntryA(HANDLE search, const char* existing_name,
   }
   char existing_path[MAX_PATH];
   char new_path[MAX_PATH];
-  if (!JoinEntryPath(*held, existing_name, existing_length, existing_path) ||
-      !JoinEntryPath(*held, new_name, new_length, new_path)) {
+  if (!JoinEntryPath(*open_search, existing_name, existing_length,
+                     existing_path) ||
+      !JoinEntryPath(*open_search, new_name, new_length, new_path)) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
-  return MoveFileA(existing_path, new_path);
+  // A directory that could not be opened as the search began is none that
+  // the search holds: nothing is renamed in it.
+  if (open_search->listed.handle == INVALID_HANDLE_VALUE) {
+    ::SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  return win32::MoveWithin(open_search->listed, open_search->held,
+                           existing_path, new_path);
 }
 
 }  // namespace platform

@@ -25,16 +25,6 @@ struct Lookup {
 };
 Lookup g_lookup;
 
-// The Unix path of the last directory asked, as a path of Wine's Unix
-// namespace ending in a separator; a run works in one directory.
-struct UnixDirectory {
-  WidePath text{};
-  bool asked = false;
-  UnixPath exact{};
-  std::size_t length = 0;  // 0: it has none
-};
-UnixDirectory g_unix_directory;
-
 UnixFileName WineUnixFileName() {
   if (g_lookup.done) return g_lookup.function;
   g_lookup.done = true;
@@ -47,81 +37,95 @@ UnixFileName WineUnixFileName() {
   return g_lookup.function;
 }
 
-// The Unix path of `directory` in Wine's Unix namespace, with its end
-// separator, in `g_unix_directory`; false where there is none.
-bool KnowUnixDirectory(const wchar_t* directory) {
-  if (g_unix_directory.asked &&
-      std::wcscmp(g_unix_directory.text, directory) == 0) {
-    return g_unix_directory.length != 0;
-  }
-  g_unix_directory.length = 0;
-  g_unix_directory.asked = false;
+}  // namespace
+
+bool UnderWine() { return WineUnixFileName() != nullptr; }
+
+bool NamesAreUtf8(const wchar_t* directory) {
   UnixFileName unix_file_name = WineUnixFileName();
-  if (unix_file_name == nullptr) return false;
   const std::size_t directory_length = std::wcslen(directory);
-  if (directory_length + 2 > kWidePathSize) return false;
-  std::wcscpy(g_unix_directory.text, directory);
-  g_unix_directory.asked = true;
+  if (unix_file_name == nullptr || directory_length + 2 > kUnixPathSize) {
+    return false;
+  }
   // Asked with a name of a character that has no case (U+4E00), which no
   // entry bears in another case: the answer ends in that name as Wine
-  // makes Unix names, and it is its UTF-8 form only where Wine reads and
-  // makes Unix names as UTF-8, as the exact paths need.
-  WidePath probe;
+  // makes Unix names.
+  UnixPath probe;
   std::wmemcpy(probe, directory, directory_length);
   probe[directory_length] = L'\x4E00';
   probe[directory_length + 1] = L'\0';
   char* unix_path = unix_file_name(probe);
   if (unix_path == nullptr) return false;
   static const char kProbeName[] = "/\xE4\xB8\x80";
+  constexpr std::size_t kProbeLength = sizeof kProbeName - 1;
   const std::size_t unix_length = std::strlen(unix_path);
-  const bool utf8 = unix_length >= 4 &&
-                    std::strcmp(unix_path + unix_length - 4, kProbeName) == 0;
-  if (utf8) unix_path[unix_length - 3] = '\0';  // the separator stays
-  static const wchar_t kHead[] = L"\\\\?\\unix";
-  constexpr std::size_t kHeadLength = sizeof kHead / sizeof kHead[0] - 1;
-  std::wcscpy(g_unix_directory.exact, kHead);
-  const int length =
-      utf8 ? ::MultiByteToWideChar(
-                 CP_UTF8, MB_ERR_INVALID_CHARS, unix_path, -1,
-                 g_unix_directory.exact + kHeadLength,
-                 static_cast<int>(kUnixPathSize - kHeadLength - 1))
-           : 0;
+  const bool utf8 =
+      unix_length >= kProbeLength &&
+      std::strcmp(unix_path + unix_length - kProbeLength, kProbeName) == 0;
   ::HeapFree(::GetProcessHeap(), 0, unix_path);
-  if (length <= 1) return false;
-  // Wine reads a backslash of this namespace as the Unix separator: a Unix
-  // directory whose own name holds one has no such path.
-  wchar_t* unix_part = g_unix_directory.exact + kHeadLength;
-  if (std::wcschr(unix_part, L'\\') != nullptr) return false;
-  for (wchar_t* p = unix_part; *p != L'\0'; ++p) {
-    if (*p == L'/') *p = L'\\';
+  return utf8;
+}
+
+bool WindowsPathOf(const char* unix_path, WidePath& path) {
+  const ::HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return false;
+  // A system call of Wine's ntdll, which takes its arguments off the stack
+  // as a Win32 call does.
+  using UnixToNtName = ::LONG(__stdcall*)(const char*, wchar_t*, ::ULONG*);
+  // A function's address is what GetProcAddress gives, typed as any other.
+  const auto unix_to_nt_name = reinterpret_cast<UnixToNtName>(  // NOLINT
+      reinterpret_cast<void*>(
+          ::GetProcAddress(ntdll, "wine_unix_to_nt_file_name")));
+  UnixPath nt_path;
+  ::ULONG size = kUnixPathSize;
+  if (unix_to_nt_name == nullptr ||
+      unix_to_nt_name(unix_path, nt_path, &size) != 0) {
+    return false;
   }
-  std::size_t end = kHeadLength + static_cast<std::size_t>(length) - 1;
-  if (g_unix_directory.exact[end - 1] != L'\\') {
-    g_unix_directory.exact[end++] = L'\\';
-    g_unix_directory.exact[end] = L'\0';
+  // The NT namespace's `\??\` and a drive letter; Wine's own namespace
+  // (`\??\unix\`) is no drive.
+  static const wchar_t kHead[] = L"\\??\\";
+  constexpr std::size_t kHeadLength = sizeof kHead / sizeof kHead[0] - 1;
+  const wchar_t* drive = nt_path + kHeadLength;
+  if (std::wcsncmp(nt_path, kHead, kHeadLength) != 0 || drive[0] == L'\0' ||
+      drive[1] != L':' || std::wcslen(drive) >= kWidePathSize) {
+    return false;
   }
-  g_unix_directory.length = end;
+  std::wcscpy(path, drive);
   return true;
 }
 
-}  // namespace
+bool UnixDescriptorOf(::HANDLE handle, int* descriptor) {
+  const ::HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return false;
+  using HandleToDescriptor =
+      int(__cdecl*)(::HANDLE, unsigned, int*, unsigned*);
+  // A function's address is what GetProcAddress gives, typed as any other.
+  const auto handle_to_descriptor = reinterpret_cast<  // NOLINT
+      HandleToDescriptor>(reinterpret_cast<void*>(
+      ::GetProcAddress(ntdll, "wine_server_handle_to_fd")));
+  unsigned options = 0;
+  return handle_to_descriptor != nullptr &&
+         handle_to_descriptor(handle, 0, descriptor, &options) == 0;
+}
 
-bool UnderWine() { return WineUnixFileName() != nullptr; }
+// The i386 system calls of Linux, the host that Wine runs the program on:
+// Wine has no call of its own that tells the Unix process id, or closes a
+// descriptor that it handed over. Made only under Wine, and what they give
+// is checked before it is used.
+long UnixProcessId() {
+  long id = 0;
+  __asm__ volatile("int $0x80" : "=a"(id) : "a"(20L) : "memory");  // getpid
+  return id;
+}
 
-bool ExactUnixPath(const wchar_t* path, UnixPath& exact) {
-  const wchar_t* separator = std::wcsrchr(path, L'\\');
-  if (separator == nullptr || separator[1] == L'\0') return false;
-  WidePath directory;
-  const auto directory_length = static_cast<std::size_t>(separator - path);
-  std::wmemcpy(directory, path, directory_length + 1);
-  directory[directory_length + 1] = L'\0';
-  if (!KnowUnixDirectory(directory)) return false;
-  const std::size_t name_length = std::wcslen(separator + 1);
-  if (g_unix_directory.length + name_length + 1 > kUnixPathSize) return false;
-  std::wmemcpy(exact, g_unix_directory.exact, g_unix_directory.length);
-  std::wmemcpy(exact + g_unix_directory.length, separator + 1,
-               name_length + 1);
-  return true;
+void CloseUnixDescriptor(int descriptor) {
+  long result = 0;
+  __asm__ volatile("int $0x80"
+                   : "=a"(result)
+                   : "a"(6L), "b"(static_cast<long>(descriptor))  // close
+                   : "memory");
+  static_cast<void>(result);
 }
 
 // Measured with Wine 8: under LANG=C `Bé.TXT` (42 C3 A9 ...) is listed as

@@ -19,11 +19,21 @@ namespace platform::win32 {
 constexpr std::size_t kUnixPathSize = 4 * kWidePathSize + 16;
 using UnixPath = wchar_t[kUnixPathSize];
 
-// Under Wine, the entry at the full path `path` named by its exact Unix
-// path (its directory's, found once for each directory, and its name),
-// which Wine looks up by the name alone, never by ignoring case. False on
-// Windows, and where the directory's Unix path is no UTF-8 or too long.
-bool ExactUnixPath(const wchar_t* path, UnixPath& exact);
+// Whether Wine reads and makes the Unix names of entries of `directory`
+// (a path of its Unix namespace, ending in a separator) as UTF-8, as an
+// exact path of a name needs. False on Windows.
+bool NamesAreUtf8(const wchar_t* directory);
+
+// Under Wine, the Win32 path of a Unix one on a drive that Wine maps
+// (`Z:\proc\…` for `/proc/…`); false on Windows, and where no drive
+// holds it.
+bool WindowsPathOf(const char* unix_path, WidePath& path);
+
+// Under Wine, the Unix descriptor of an open handle, the process's own to
+// close (CloseUnixDescriptor); false on Windows.
+bool UnixDescriptorOf(::HANDLE handle, int* descriptor);
+long UnixProcessId();
+void CloseUnixDescriptor(int descriptor);
 
 // Whether the program runs under Wine, which has Unix names.
 bool UnderWine();
