@@ -1,6 +1,9 @@
 #include "fake_platform.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "text/code_page.h"
@@ -12,6 +15,13 @@ int g_search_token;  // the address stands for the one open search
 int g_lookup_token;  // and this one for a search without wildcards on disk
 
 platform::HANDLE SearchHandle() { return &g_search_token; }
+
+// What standard error holds so far, where a test captures it in a file.
+long StderrBytes() {
+  std::fflush(stderr);
+  struct stat status;
+  return fstat(2, &status) == 0 ? static_cast<long>(status.st_size) : -1;
+}
 platform::HANDLE LookupHandle() { return &g_lookup_token; }
 
 bool IsOpenHandle(platform::HANDLE search) {
@@ -189,6 +199,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
 // a rename of the scan's entries; no other search has entries to rename.
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
                 const char* new_name) {
+  if (g_fake.hold_depth == 0) ++g_fake.moves_outside_a_hold;
   if (search != SearchHandle() || !g_fake.scan_open) {
     g_fake.calls.push_back("MoveEntryA bad handle");
     return Fail(ERROR_INVALID_HANDLE);
@@ -224,8 +235,13 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   return 1;
 }
 
-void HoldTerminationRequests() { g_fake.calls.push_back("Hold"); }
+// Not file calls: the holds are recorded apart.
+void HoldTerminationRequests() { ++g_fake.hold_depth; }
 
-void ReleaseTerminationRequests() { g_fake.calls.push_back("Release"); }
+void ReleaseTerminationRequests() {
+  if (--g_fake.hold_depth == 0) {
+    g_fake.stderr_bytes_at_releases.push_back(StderrBytes());
+  }
+}
 
 }  // namespace platform

@@ -71,6 +71,12 @@ struct FakePlatform {
   std::set<std::string> renamed_to;
   // What SearchNamesEntriesAsHeld answers: not as Win32 answers, by default.
   bool names_entries_as_held = false;
+  // The holds of termination requests: how deep they nest now, the renames
+  // made outside any, and how much had been written on standard error when
+  // each outermost one was released.
+  int hold_depth = 0;
+  int moves_outside_a_hold = 0;
+  std::vector<long> stderr_bytes_at_releases;
 };
 
 constexpr platform::DWORD kFakeProcessId = 42;

@@ -35,6 +35,17 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
   }
 }
 
+// The case change and the lines that say where the file is where it did
+// not get its new name alone; false then.
+bool ChangeAndReport(CaseChangeRun& run, const CaseChangeNames& names,
+                     PathText& temporary_path) {
+  const CaseChangeResult result = ChangeCase(run, names, temporary_path);
+  if (result == CaseChangeResult::kChanged) return true;
+  ReportNotRenamed(names.name);
+  ReportWhereTheFileIs(result, names, temporary_path + names.prefix.length);
+  return false;
+}
+
 constexpr unsigned kNotPlainFile =
     platform::FILE_ATTRIBUTE_SYSTEM | platform::FILE_ATTRIBUTE_DIRECTORY;
 constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
@@ -104,11 +115,13 @@ bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
   const CaseChangeNames names{search,         prefix, entry_name,
                               lowercase_name, length, paths.old_path,
                               paths.new_path};
-  const CaseChangeResult result = ChangeCase(run, names, paths.temporary_path);
-  if (result == CaseChangeResult::kChanged) return true;
-  ReportNotRenamed(entry_name);
-  ReportWhereTheFileIs(result, names, paths.temporary_path + prefix.length);
-  return false;
+  // A signal waits from the file's first step until its lines are out, so
+  // that no file is left between names, or under two, unsaid; it takes
+  // effect once they are.
+  platform::HoldTerminationRequests();
+  const bool changed = ChangeAndReport(run, names, paths.temporary_path);
+  platform::ReleaseTerminationRequests();
+  return changed;
 }
 
 // Whether a search that gave no entry failed at what it was given: nothing

@@ -50,7 +50,6 @@ CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
   }
   const NamedPath temporary{temporary_path,
                             temporary_path + names.prefix.length};
-  platform::HoldTerminationRequests();
   CaseChangeResult result = CaseChangeResult::kNotChanged;
   const Step first = Rename(names.search, names.Old(), temporary);
   if (first == Step::kMade) {
@@ -58,6 +57,5 @@ CaseChangeResult StepThroughTemporaryName(CaseChangeRun& run,
   } else if (first == Step::kBothNames) {
     result = CaseChangeResult::kUnderOldAndTemporaryNames;
   }
-  platform::ReleaseTerminationRequests();
   return result;
 }
