@@ -1,5 +1,6 @@
 #include "rename/lowercase_files.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -72,6 +73,42 @@ bool PassOverTemporaryName(const DirectoryPrefix& prefix,
   return false;
 }
 
+// A directory in the form of a temporary name: the stand-in's rename by a
+// link moves an old name into one of its own, checks it and removes it,
+// and removes the directory after. What a run ended by SIGKILL or a power
+// cut left there is told, and never touched; an empty one is passed over.
+// Returns false where it holds anything.
+bool TellWhatIsAside(const DirectoryPrefix& prefix, const char* name,
+                     std::size_t length) {
+  const char separator = prefix.text[prefix.length - 1];
+  PathText pattern;
+  if (!BuildEntryPath(prefix, name, length, pattern) ||
+      prefix.length + length + 2 >= sizeof pattern) {
+    return true;
+  }
+  pattern[prefix.length + length] = separator;
+  pattern[prefix.length + length + 1] = '*';
+  pattern[prefix.length + length + 2] = '\0';
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search = platform::FindFirstFileA(pattern, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return true;
+  bool empty = true;
+  do {
+    record.cFileName[sizeof record.cFileName - 1] = '\0';
+    if (std::strcmp(record.cFileName, ".") == 0 ||
+        std::strcmp(record.cFileName, "..") == 0) {
+      continue;
+    }
+    char aside[2 * sizeof(PathText)];
+    std::snprintf(aside, sizeof aside, "%s%c%s", name, separator,
+                  record.cFileName);
+    ReportBetweenNames(aside, nullptr);
+    empty = false;
+  } while (platform::FindNextFileA(search, &record));
+  platform::FindClose(search);
+  return empty;
+}
+
 // Returns false when the entry needed a new name and did not get it.
 bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
                     const DirectoryPrefix& prefix, EntryPaths& paths,
@@ -89,6 +126,10 @@ bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
   if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
       IsTemporaryName(entry_name, &carried)) {
     return PassOverTemporaryName(prefix, record, length, carried);
+  }
+  if ((record.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+      IsTemporaryName(entry_name, &carried) && carried == nullptr) {
+    return TellWhatIsAside(prefix, entry_name, length);
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
   // Its name can never become a path, so it cannot get its new name; its
