@@ -712,6 +712,48 @@ TEST_F(CaseChangeTest, TheHoldLastsUntilTheFilesLinesAreOut) {
   }
 }
 
+// After any step that fails, the file is looked for under all three of
+// its names: found under its new name alone, another process lowercased it
+// and it needs nothing; held under another run's temporary name for it, it
+// is that run's to tell. Neither gets a line. Anywhere else it keeps its
+// line.
+TEST_F(CaseChangeTest, AFileMovedByAnotherProcessGetsATrueLineOrNone) {
+  struct AwayCase {
+    const char* why;
+    bool ignores_case;
+    int move;  // B's first step
+    std::string moved_to;
+    std::string errors;
+  };
+  const AwayCase cases[] = {
+      {"through a temporary name, lowercased by another", true, 3, "b.txt",
+       ""},
+      {"through a temporary name, held by another run", true, 3,
+       ".kestrin-7-b.txt", ""},
+      {"directly, held by another run", false, 1, ".kestrin-7-b.txt", ""},
+      {"through a temporary name, moved elsewhere", true, 3, "other.txt",
+       NotRenamedLine("B.TXT")},
+      {"held under another run's name for another file", true, 3,
+       ".kestrin-7-c.txt", NotRenamedLine("B.TXT")},
+  };
+  for (const AwayCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    UseCodePage(1252);
+    const FakeDisk& disk = UseDisk(
+        c.ignores_case,
+        c.ignores_case ? CaseOnlyRename::kRefusesAsTaken
+                       : CaseOnlyRename::kMakes,
+        {{"A.TXT", "a"}, {"B.TXT", "b"}}, {"A.TXT", "B.TXT"});
+    Fake().moves_taken_away_to = {{c.move, c.moved_to}};
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LowercaseFiles("*"),
+              c.errors.empty() ? kEveryFileRenamed : kSomeFileNotRenamed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {c.moved_to, "b"}}));
+  }
+}
+
 // The `?` of the lookup stands for a letter of its own, never for the second
 // byte of a double-byte character: 83 61 is one character under 932.
 TEST_F(CaseChangeTest, CaseVariantLookupKeepsDoubleByteCharactersWhole) {

@@ -180,6 +180,11 @@ BOOL Move(const std::string& call, const char* existing_path,
       g_fake.failing_moves.count(move)) {
     return Fail(ERROR_ACCESS_DENIED);
   }
+  const auto taken_away = g_fake.moves_taken_away_to.find(move);
+  if (g_fake.disk.in_use && taken_away != g_fake.moves_taken_away_to.end() &&
+      g_fake.disk.TakeAway(existing_path, taken_away->second)) {
+    return Fail(ERROR_FILE_NOT_FOUND);
+  }
   if (g_fake.disk.in_use) {
     const DWORD error =
         g_fake.disk.Move(existing_path, new_path, FaultOf(move));

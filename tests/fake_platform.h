@@ -43,6 +43,10 @@ struct FakePlatform {
   // And moves after which the file is found under neither name (another
   // process took it away), reported failed.
   std::set<int> moves_losing_the_file;
+  // And moves before which another process moved the file to the name
+  // given (lowercased it, or took it under its own temporary name): each is
+  // reported failed, as the file is no longer there.
+  std::map<int, std::string> moves_taken_away_to;
   // Searches of these paths that break off with ERROR_GEN_FAILURE after
   // the names they list, instead of ending with ERROR_NO_MORE_FILES.
   std::set<std::string> lookups_breaking_off;

@@ -32,6 +32,7 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
       break;
     case CaseChangeResult::kChanged:
     case CaseChangeResult::kNotChanged:
+    case CaseChangeResult::kHeldByAnotherRun:
       break;
   }
 }
@@ -41,7 +42,10 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
 bool ChangeAndReport(CaseChangeRun& run, const CaseChangeNames& names,
                      PathText& temporary_path) {
   const CaseChangeResult result = ChangeCase(run, names, temporary_path);
-  if (result == CaseChangeResult::kChanged) return true;
+  if (result == CaseChangeResult::kChanged ||
+      result == CaseChangeResult::kHeldByAnotherRun) {
+    return true;
+  }
   ReportNotRenamed(names.name);
   ReportWhereTheFileIs(result, names, temporary_path + names.prefix.length);
   return false;
@@ -100,8 +104,8 @@ bool TellWhatIsAside(const DirectoryPrefix& prefix, const char* name,
       continue;
     }
     char aside[2 * sizeof(PathText)];
-    std::snprintf(aside, sizeof aside, "%s%c%s", name, separator,
-                  record.cFileName);
+    static_cast<void>(std::snprintf(aside, sizeof aside, "%s%c%s", name,
+                                    separator, record.cFileName));
     ReportBetweenNames(aside, nullptr);
     empty = false;
   } while (platform::FindNextFileA(search, &record));

@@ -283,12 +283,26 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
 // The program's own private names (`.kestrin-...`) are a window of their
 // own, stated in docs/rules.md: the racer makes files at the names that a
 // user's file could bear.
-void RaceTo(int to_fd, const char* to) {
-  if (g_plan.race_log == nullptr) return;
+bool IsPrivateName(int to_fd, const char* to) {
   const char* base = std::strrchr(to, '/');
   if (std::strncmp(base == nullptr ? to : base + 1, ".kestrin-", 9) == 0) {
-    return;
+    return true;
   }
+  // Within the directory of the program's own, which no one else enters.
+  char directory[4096];
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", to_fd);
+  const ssize_t length =
+      to_fd == AT_FDCWD ? -1 : readlink(link, directory, sizeof directory - 1);
+  if (length <= 0) return false;
+  directory[length] = '\0';
+  const char* last = std::strrchr(directory, '/');
+  return std::strncmp(last == nullptr ? directory : last + 1, ".kestrin-",
+                      9) == 0;
+}
+
+void RaceTo(int to_fd, const char* to) {
+  if (g_plan.race_log == nullptr || IsPrivateName(to_fd, to)) return;
   static const auto next_openat =
       Next<int (*)(int, const char*, int, ...)>("openat");
   const int fd =

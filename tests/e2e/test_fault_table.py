@@ -54,8 +54,13 @@ FIRST_CALLS = 10
 PLATFORMS = {"direct": {}, "link-chain": {"KESTRIN_FAULT_REFUSE_FLAG": "1"},
              "flag-call-refused": {"KESTRIN_FAULT_REFUSE_FLAG": "EPERM"}}
 TEMPORARY = re.compile(rb"\.kestrin-[0-9]+(-.+|\.[0-9]+)\Z", re.S)
-# Where the link chain moves an old name to be checked before it goes.
-ASIDE = re.compile(rb"\.kestrin-[0-9]+\.0\Z")
+# Where the link chain moves an old name to be checked before it goes: a
+# directory of the run's own, and the old name in it.
+ASIDE = re.compile(rb"\.kestrin-[0-9]+\.0/.+\Z", re.S)
+BETWEEN_NAMES_LINE = lines.between_names
+ASIDE_DIRECTORY = re.compile(rb"\.kestrin-[0-9]+\.0\Z")
+# What the run's own file, linked to learn whether links are made, leaves.
+ASIDE_PROBES = re.compile(rb"\.kestrin-[0-9]+\.0/(probe|link)\Z")
 FAT_TRIALS_A_DIRECTORY = 16  # fusefat corrupts larger directories
 
 
@@ -165,6 +170,17 @@ def check(directory, status, err, why, killed=False):
         for choice in must:
             assert choice & set(lines), (why, old, names, lines)
         every_renamed = every_renamed and names == [tree.lower_ascii(old)]
+    if killed:
+        # SIGKILL may leave the run's own directory, empty, or holding the
+        # empty file that asks whether links are made, which a later run
+        # tells of.
+        for name, entry in sorted(found.items()):
+            if ASIDE_DIRECTORY.match(name) and entry == ("dir", None):
+                del found[name]
+            elif ASIDE_PROBES.match(name) and entry == ("file", b""):
+                del found[name]
+                allowed.add(BETWEEN_NAMES_LINE(name))
+                every_renamed = False
     assert not found, (why, "entries that are no file's", sorted(found))
     assert set(lines) <= allowed, (why, lines)
     assert status == (0 if every_renamed else 1), (why, status, lines)
@@ -354,14 +370,18 @@ def with_descriptors(limit):
 def test_few_descriptors_leave_every_line_true(kestrin, shim, tmpfs_workdir,
                                                way):
     """With four descriptors the scan holds the fourth, and no lookup of an
-    entry needs one of its own; an openat that fails, wherever it comes,
+    entry needs one of its own (the link chain holds a fifth, the directory
+    of its own); an openat that fails, wherever it comes,
     leaves every line true."""
     trials = Trials(tmpfs_workdir, 1000)
     directory = trials.make()
     full = dict(os.environ, LD_PRELOAD=shim,
                 ASAN_OPTIONS="verify_asan_link_order=0", **PLATFORMS[way])
+    # The link chain holds one more: the directory of its own where an old
+    # name waits to be checked.
     status, _, err = kestrin.run([b"*"], cwd=directory, env=full,
-                                 preexec_fn=with_descriptors(4))
+                                 preexec_fn=with_descriptors(
+                                     4 if way == "direct" else 5))
     check(directory, status, err, "four descriptors")
     assert (status, err) == (0, b""), "four descriptors"
     for at in range(1, 5):

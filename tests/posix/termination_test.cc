@@ -48,10 +48,22 @@ bool DefaultEndsTheProcess(int signal_number) {
   }
 }
 
-// valgrind keeps these for itself and delivers none of them.
+// valgrind keeps these for itself and delivers none of them, and stops
+// where a fault's signal comes from kill.
 bool KeptByValgrind(int signal_number) {
-  return signal_number == SIGSTKFLT || signal_number == SIGRTMAX ||
-         (signal_number > SIGSYS && signal_number < SIGRTMIN);
+  switch (signal_number) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGTRAP:
+    case SIGSYS:
+    case SIGSTKFLT:
+      return true;
+    default:
+      return signal_number == SIGRTMAX ||
+             (signal_number > SIGSYS && signal_number < SIGRTMIN);
+  }
 }
 
 std::vector<int> SignalsThatEndTheProcess() {
@@ -134,6 +146,9 @@ bool EndedInsideTheHold(int status) {
 }
 
 TEST(TerminationDeathTest, AFaultOfTheProgramItselfIsNotHeld) {
+  if (RUNNING_ON_VALGRIND) {
+    GTEST_SKIP() << "valgrind runs each instruction itself, faults too";
+  }
   for (const RealFault& fault : kRealFaults) {
     SCOPED_TRACE(fault.name);
     EXPECT_EXIT(FaultInsideAHold(fault), EndedInsideTheHold, "");

@@ -37,34 +37,39 @@ bool WriteAsidePath(const char* name, char (&path)[MAX_PATH + 32]) {
   return written > 0 && static_cast<std::size_t>(written) < room;
 }
 
-// What was opened is the directory just made, as made: the run's own, and
-// no one else's to enter.
-bool IsOwnPrivateDirectory(int fd) {
+// A removal that fails is asked twice more: a name of the run's own that
+// stays would be told by every later run.
+void RemoveOwnName(int directory_fd, const char* name, int flags) {
   struct stat status;
-  return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (unlinkat(directory_fd, name, flags) == 0) return;
+    if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT) {
+      return;  // removed all the same, its reply lost
+    }
+  }
 }
 
 }  // namespace
 
 AsideDirectory::AsideDirectory(int directory_fd, const char* name)
-    : directory_fd_(directory_fd), path_{} {
+    : directory_fd_(directory_fd) {
   if (!WriteAsidePath(name, path_) ||
       mkdirat(directory_fd_, path_, 0700) != 0) {
     path_[0] = '\0';
     return;
   }
+  // Held open, so that each call names the directory just made, never
+  // what its name may lead to later. A file system without owners and
+  // modes (FAT, exFAT, ntfs-3g without permissions) keeps neither the mode
+  // nor the owner asked for: there no user can be kept out.
   fd_ = openat(directory_fd_, path_, kOpenDirectoryOnly);
-  if (fd_ >= 0 && !IsOwnPrivateDirectory(fd_)) {
-    close(fd_);
-    fd_ = -1;
-  }
 }
 
 AsideDirectory::~AsideDirectory() {
   if (fd_ >= 0) close(fd_);
   // Only an empty directory goes: one that still holds a name is left.
-  if (path_[0] != '\0') unlinkat(directory_fd_, path_, AT_REMOVEDIR);
+  if (path_[0] != '\0') RemoveOwnName(directory_fd_, path_, AT_REMOVEDIR);
 }
 
 LinksHere AskWhetherLinksAreMade(int directory_fd, const char* name) {
@@ -81,8 +86,8 @@ LinksHere AskWhetherLinksAreMade(int directory_fd, const char* name) {
                  ? LinksHere::kMissing
                  : LinksHere::kUnknown;
   }
-  unlinkat(aside.Fd(), "link", 0);
-  unlinkat(aside.Fd(), "probe", 0);
+  RemoveOwnName(aside.Fd(), "link", 0);
+  RemoveOwnName(aside.Fd(), "probe", 0);
   return answer;
 }
 

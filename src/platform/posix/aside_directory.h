@@ -26,7 +26,7 @@ class AsideDirectory {
 
  private:
   int directory_fd_;
-  char path_[MAX_PATH + 32];  // relative to directory_fd_, empty if unmade
+  char path_[MAX_PATH + 32] = {};  // relative to directory_fd_; empty: unmade
   int fd_ = -1;
 };
 
