@@ -8,10 +8,11 @@
 //   KESTRIN_FAULT=lost-EEXIST ... it is made, then reported as that error
 //   KESTRIN_FAULT=lost            the same as lost-EIO
 //   KESTRIN_FAULT=kill            SIGKILL ends the process before it
-//   KESTRIN_FAULT=SIGINT | SIGUSR1 | SIGRTMIN+1 | SIGRTMAX | ...
+//   KESTRIN_FAULT=SIGINT | SIGUSR1 | SIGRTMIN+1 | SIGRTMIN-2 | SIGSEGV ...
 //                                 that signal comes right before it, which
 //                                 is then made (any signal whose default
-//                                 ends the process)
+//                                 ends the process; SIGRTMIN-2 and -1 are
+//                                 the two that glibc keeps for itself)
 //   KESTRIN_FAULT_TIMES=k         k calls in a row from the n-th get it
 //                                 (1 where unset)
 //   KESTRIN_FAULT_REFUSE_FLAG=1   renameat2 refuses flags as NFS and FUSE do
@@ -101,6 +102,10 @@ constexpr Named kSignals[] = {
     {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
     {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ},     {"SIGPIPE", SIGPIPE},
     {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
+    // A fault's signal, sent by another process: no fault of the program's.
+    {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},
+    {"SIGILL", SIGILL},       {"SIGABRT", SIGABRT},     {"SIGTRAP", SIGTRAP},
+    {"SIGSYS", SIGSYS},
 };
 
 // The value that `table` gives `name`, or 0.
