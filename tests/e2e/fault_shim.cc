@@ -21,6 +21,13 @@
 //                                 whatever it is asked, as a container's
 //                                 seccomp profile answers a call it does
 //                                 not know
+//   KESTRIN_FAULT=lowercase       right before it, another process gives the
+//                                 file that it renames (its first name)
+//                                 its name with A to Z lowered, where that
+//                                 is ASCII and free
+//   KESTRIN_FAULT_THEN=EIO | ...  every call after the fault's own fails
+//                                 with that error, not made: a step
+//                                 refused while a signal waits
 //   KESTRIN_FAULT=mkdir           a directory is made at KESTRIN_FAULT_PATH
 //                                 right before it, as another process
 //                                 would make it, and the call is made
@@ -36,8 +43,13 @@
 //                                 is spared it; the tests run as root)
 //   KESTRIN_FAULT_RACE=path       right before each plain renameat or
 //                                 rename, another process makes a file at
-//                                 the new name (not at the program's own
-//                                 private names); each name it makes is
+//                                 the new name (not at the program's
+//                                 temporary names, nor in the directory of
+//                                 its own, which no other user enters), and
+//                                 right before the removal of a name in the
+//                                 form of the link chain's aside name
+//                                 (`.kestrin-PID.0`) it moves a file of its
+//                                 own onto that name; each name it makes is
 //                                 written to `path`, ended by a zero byte
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
 //   KESTRIN_INTRUDE_AFTER_LINK=k  right after the k-th link is made, another
@@ -59,7 +71,15 @@
 
 namespace {
 
-enum class Fault { kNone, kError, kLost, kKill, kSignal, kMakeDirectory };
+enum class Fault {
+  kNone,
+  kError,
+  kLost,
+  kKill,
+  kSignal,
+  kMakeDirectory,
+  kLowercase
+};
 
 // Which calls are counted: those that make or remove a name, or one other.
 enum class Counted { kNames, kOpenat, kReaddir };
@@ -77,6 +97,7 @@ struct Plan {
   bool protected_links = false;
   const char* race_log = nullptr;
   Counted counted = Counted::kNames;
+  int then_error = 0;  // every call after the fault's own fails so
 };
 
 Plan g_plan;
@@ -137,6 +158,8 @@ void ReadFault(const char* fault, Plan& plan) {
     plan.fault = Fault::kKill;
   } else if (std::strcmp(fault, "mkdir") == 0) {
     plan.fault = Fault::kMakeDirectory;
+  } else if (std::strcmp(fault, "lowercase") == 0) {
+    plan.fault = Fault::kLowercase;
   } else if (std::strncmp(fault, kLost, sizeof kLost - 1) == 0) {
     const char* error = fault + sizeof kLost - 1;
     plan.fault = Fault::kLost;
@@ -147,7 +170,8 @@ void ReadFault(const char* fault, Plan& plan) {
     plan.fault = Fault::kError;
   }
   if (plan.error == 0 && plan.fault != Fault::kKill &&
-      plan.fault != Fault::kMakeDirectory) {
+      plan.fault != Fault::kMakeDirectory &&
+      plan.fault != Fault::kLowercase) {
     plan.fault = Fault::kNone;
   }
 }
@@ -174,6 +198,9 @@ Plan ReadPlan() {
   plan.path = std::getenv("KESTRIN_FAULT_PATH");
   plan.protected_links = std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr;
   plan.race_log = std::getenv("KESTRIN_FAULT_RACE");
+  if (const char* then = std::getenv("KESTRIN_FAULT_THEN")) {
+    plan.then_error = ValueOf(kErrors, then);
+  }
   if (plan.fault == Fault::kMakeDirectory && plan.path == nullptr) {
     plan.fault = Fault::kNone;
   }
@@ -201,10 +228,22 @@ Function Next(const char* name) {
 
 // The call as the plan gives it: `make` makes it. Calls of a kind that
 // the plan does not count are made as they are.
+// The first name of the call being made, where it has one: what a racer
+// that lowercases a file acts on.
+int g_from_fd = AT_FDCWD;
+const char* g_from = nullptr;
+
+void LowercaseBeforehand();
+
 template <typename Make>
 int Count(Counted kind, Make make) {
   if (kind != g_plan.counted) return make();
   ++g_calls;
+  if (g_plan.then_error != 0 && g_plan.at > 0 &&
+      g_calls >= g_plan.at + g_plan.times) {
+    errno = g_plan.then_error;
+    return -1;
+  }
   if (g_calls < g_plan.at || g_calls >= g_plan.at + g_plan.times) {
     return make();
   }
@@ -227,6 +266,9 @@ int Count(Counted kind, Make make) {
     case Fault::kMakeDirectory:
       mkdir(g_plan.path, 0755);
       break;
+    case Fault::kLowercase:
+      LowercaseBeforehand();
+      break;
     case Fault::kNone:
       break;
   }
@@ -237,6 +279,44 @@ int RealRenameat(int from_fd, const char* from, int to_fd, const char* to) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*)>("renameat");
   return next(from_fd, from, to_fd, to);
+}
+
+// Another process lowercases the file that the call is about to rename:
+// through a name of its own, as a file system that ignores case takes a
+// case change in two steps, and only where the lowered name is free.
+void LowercaseBeforehand() {
+  if (g_from == nullptr) return;
+  const char* base = std::strrchr(g_from, '/');
+  base = base == nullptr ? g_from : base + 1;
+  char lowered[4096];
+  char own[4096];
+  const std::size_t directory = static_cast<std::size_t>(base - g_from);
+  if (std::strlen(g_from) >= sizeof lowered || directory + 16 >= sizeof own) {
+    return;
+  }
+  bool changed = false;
+  for (std::size_t i = 0; g_from[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(g_from[i]);
+    if (c >= 0x80) return;  // only an ASCII name, lowered as the program would
+    lowered[i] = i >= directory && c >= 'A' && c <= 'Z'
+                     ? static_cast<char>(c + 32)
+                     : static_cast<char>(c);
+    changed = changed || lowered[i] != g_from[i];
+    lowered[i + 1] = '\0';
+  }
+  struct stat from_status;
+  struct stat lowered_status;
+  if (!changed ||
+      fstatat(g_from_fd, g_from, &from_status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      (fstatat(g_from_fd, lowered, &lowered_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+       lowered_status.st_ino != from_status.st_ino)) {
+    return;
+  }
+  std::memcpy(own, g_from, directory);
+  std::strcpy(own + directory, ".racer-lowering");
+  if (RealRenameat(g_from_fd, g_from, g_from_fd, own) == 0) {
+    RealRenameat(g_from_fd, own, g_from_fd, lowered);
+  }
 }
 
 // As another process would: a file made under a name of its own, then
@@ -266,6 +346,7 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
               unsigned int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] {
     if (!g_plan.refuse_flag || flags == 0) {
       return next(from_fd, from, to_fd, to, flags);
@@ -306,8 +387,56 @@ bool IsPrivateName(int to_fd, const char* to) {
                       9) == 0;
 }
 
+// `.kestrin-PID.0`, where the link chain once moved an old name aside.
+bool IsAsideForm(const char* name) {
+  const char* base = std::strrchr(name, '/');
+  base = base == nullptr ? name : base + 1;
+  if (std::strncmp(base, ".kestrin-", 9) != 0) return false;
+  const char* digits = base + 9;
+  const char* end = digits;
+  while (*end >= '0' && *end <= '9') ++end;
+  return end != digits && std::strcmp(end, ".0") == 0;
+}
+
+void LogRacer(const char* name) {
+  FILE* log = std::fopen(g_plan.race_log, "ab");
+  if (log == nullptr) return;
+  std::fwrite(name, 1, std::strlen(name) + 1, log);
+  std::fclose(log);
+}
+
+// Right before the removal of `name`, in the aside form, another process
+// moves a file of its own onto it.
+void RaceOntoAside(int directory_fd, const char* name) {
+  if (g_plan.race_log == nullptr || !IsAsideForm(name) ||
+      IsPrivateName(directory_fd, name + std::strlen(name))) {
+    return;
+  }
+  char own[4096];
+  if (std::snprintf(own, sizeof own, "%s.racer", name) >=
+      static_cast<int>(sizeof own)) {
+    return;
+  }
+  static const auto next_openat =
+      Next<int (*)(int, const char*, int, ...)>("openat");
+  const int fd = next_openat(directory_fd, own,
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  static const char kContents[] = "made by another process";
+  const bool written =
+      write(fd, kContents, sizeof kContents - 1) ==
+      static_cast<ssize_t>(sizeof kContents - 1);
+  close(fd);
+  if (written && RealRenameat(directory_fd, own, directory_fd, name) == 0) {
+    LogRacer(name);
+  }
+}
+
 void RaceTo(int to_fd, const char* to) {
-  if (g_plan.race_log == nullptr || IsPrivateName(to_fd, to)) return;
+  if (g_plan.race_log == nullptr ||
+      (IsPrivateName(to_fd, to) && !IsAsideForm(to))) {
+    return;
+  }
   static const auto next_openat =
       Next<int (*)(int, const char*, int, ...)>("openat");
   const int fd =
@@ -328,12 +457,14 @@ int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*)>("renameat");
   RaceTo(to_fd, to);
+  g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] { return next(from_fd, from, to_fd, to); });
 }
 
 int rename(const char* from, const char* to) {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
   RaceTo(AT_FDCWD, to);
+  g_from_fd = AT_FDCWD, g_from = from;
   return Count(Counted::kNames, [&] { return next(from, to); });
 }
 
@@ -347,6 +478,7 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] {
     if (g_plan.protected_links && OwnedByAnother(from_fd, from)) {
       errno = EPERM;
@@ -360,6 +492,8 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
 
 int unlinkat(int directory_fd, const char* name, int flags) {
   static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
+  if (flags == 0) RaceOntoAside(directory_fd, name);
+  g_from = nullptr;
   return Count(Counted::kNames, [&] { return next(directory_fd, name, flags); });
 }
 
