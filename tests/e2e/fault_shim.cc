@@ -405,6 +405,22 @@ void LogRacer(const char* name) {
   std::fclose(log);
 }
 
+// Another process's file, made at `name` with the next openat, which
+// counts nothing: false where it could not be made.
+bool MakeRacersFile(int directory_fd, const char* name) {
+  static const auto next_openat =
+      Next<int (*)(int, const char*, int, ...)>("openat");
+  const int fd = next_openat(directory_fd, name,
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  static const char kContents[] = "made by another process";
+  const bool written =
+      write(fd, kContents, sizeof kContents - 1) ==
+      static_cast<ssize_t>(sizeof kContents - 1);
+  close(fd);
+  return written;
+}
+
 // Right before the removal of `name`, in the aside form, another process
 // moves a file of its own onto it.
 void RaceOntoAside(int directory_fd, const char* name) {
@@ -413,21 +429,10 @@ void RaceOntoAside(int directory_fd, const char* name) {
     return;
   }
   char own[4096];
-  if (std::snprintf(own, sizeof own, "%s.racer", name) >=
-      static_cast<int>(sizeof own)) {
-    return;
-  }
-  static const auto next_openat =
-      Next<int (*)(int, const char*, int, ...)>("openat");
-  const int fd = next_openat(directory_fd, own,
-                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  static const char kContents[] = "made by another process";
-  const bool written =
-      write(fd, kContents, sizeof kContents - 1) ==
-      static_cast<ssize_t>(sizeof kContents - 1);
-  close(fd);
-  if (written && RealRenameat(directory_fd, own, directory_fd, name) == 0) {
+  if (std::snprintf(own, sizeof own, "%s.racer", name) <
+          static_cast<int>(sizeof own) &&
+      MakeRacersFile(directory_fd, own) &&
+      RealRenameat(directory_fd, own, directory_fd, name) == 0) {
     LogRacer(name);
   }
 }
@@ -437,20 +442,7 @@ void RaceTo(int to_fd, const char* to) {
       (IsPrivateName(to_fd, to) && !IsAsideForm(to))) {
     return;
   }
-  static const auto next_openat =
-      Next<int (*)(int, const char*, int, ...)>("openat");
-  const int fd =
-      next_openat(to_fd, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  static const char kContents[] = "made by another process";
-  const bool written =
-      write(fd, kContents, sizeof kContents - 1) ==
-      static_cast<ssize_t>(sizeof kContents - 1);
-  close(fd);
-  FILE* log = std::fopen(g_plan.race_log, "ab");
-  if (log == nullptr || !written) return;
-  std::fwrite(to, 1, std::strlen(to) + 1, log);
-  std::fclose(log);
+  if (MakeRacersFile(to_fd, to)) LogRacer(to);
 }
 
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
