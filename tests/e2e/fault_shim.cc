@@ -68,6 +68,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -281,6 +282,30 @@ int RealRenameat(int from_fd, const char* from, int to_fd, const char* to) {
   return next(from_fd, from, to_fd, to);
 }
 
+// Whether the directory holds an entry of exactly `path`'s last name, as
+// its listing spells it: a file system that ignores case finds the file
+// itself by the lowered name, and FUSE makes its inode numbers up.
+bool EntryOfExactly(int directory_fd, const char* path) {
+  const char* base = std::strrchr(path, '/');
+  const std::string directory =
+      base == nullptr ? std::string(".") : std::string(path, base + 1);
+  base = base == nullptr ? path : base + 1;
+  const int fd = openat(directory_fd, directory.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (listing == nullptr) {
+    if (fd >= 0) close(fd);
+    return true;  // unknown: taken
+  }
+  static const auto next_readdir = Next<struct dirent* (*)(DIR*)>("readdir");
+  bool found = false;
+  while (const struct dirent* entry = next_readdir(listing)) {
+    found = found || std::strcmp(entry->d_name, base) == 0;
+  }
+  closedir(listing);
+  return found;
+}
+
 // Another process lowercases the file that the call is about to rename:
 // through a name of its own, as a file system that ignores case takes a
 // case change in two steps, and only where the lowered name is free.
@@ -305,11 +330,9 @@ void LowercaseBeforehand() {
     lowered[i + 1] = '\0';
   }
   struct stat from_status;
-  struct stat lowered_status;
   if (!changed ||
       fstatat(g_from_fd, g_from, &from_status, AT_SYMLINK_NOFOLLOW) != 0 ||
-      (fstatat(g_from_fd, lowered, &lowered_status, AT_SYMLINK_NOFOLLOW) == 0 &&
-       lowered_status.st_ino != from_status.st_ino)) {
+      EntryOfExactly(g_from_fd, lowered)) {
     return;
   }
   std::memcpy(own, g_from, directory);

@@ -175,11 +175,14 @@ class Program:
                        KESTRIN_FAULT_COUNT_FILE=count_file)
             if "refuse" in example.fault:
                 env["KESTRIN_FAULT_REFUSE_FLAG"] = "1"
-                if example.file_system != "exfat":
+                if example.file_system != "exfat" and \
+                        example.fault[0] not in ["lowercase"] + \
+                        examples.SIGNALS:
                     # Another process that makes a file where the link
                     # chain's aside name was, and moves one onto it right
                     # before its removal. exFAT has no links, and a
-                    # checked rename there can replace (docs/rules.md).
+                    # checked rename there can replace (docs/rules.md);
+                    # a signal or a racer of its own is another example's.
                     env["KESTRIN_FAULT_RACE"] = count_file + ".race"
             if "failing" in example.fault:
                 env["KESTRIN_FAULT_THEN"] = "EIO"

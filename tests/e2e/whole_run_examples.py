@@ -297,8 +297,12 @@ def examples(draw, wine):
     fault = () if wine else draw(st.sampled_from(FAULTS))
     if fault and fault[0] == "signal":
         fault = (draw(st.sampled_from(SIGNALS)),) + fault[1:]
-    if fault and fault[0] in ["lost", "EIO", "lowercase"] + SIGNALS:
+    if fault and fault[0] in ["lost", "EIO", "lowercase"]:
         fault = fault + (draw(st.integers(1, 4)),)
+    if fault and fault[0] in SIGNALS:
+        # Two renames through a temporary name, after the calls that learn
+        # the platform, come later than a first few calls.
+        fault = fault + (draw(st.integers(1, 8)),)
     if fault == ("descriptors",):
         fault = fault + (draw(st.integers(4, 5)),)
     if fault == ("readdir",):
