@@ -701,14 +701,14 @@ TEST_F(CaseChangeTest, TheHoldLastsUntilTheFilesLinesAreOut) {
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, c.errors);
+    const long written = StderrBytes();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
     EXPECT_EQ(Fake().moves_outside_a_hold, 0);
     EXPECT_EQ(Fake().hold_depth, 0);
     ASSERT_EQ(Fake().stderr_bytes_at_releases.size(), 2u);
     EXPECT_EQ(Fake().stderr_bytes_at_releases[0], 0);
-    EXPECT_EQ(Fake().stderr_bytes_at_releases[1],
-              static_cast<long>(errors.size()));
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(Fake().stderr_bytes_at_releases[1], written);
   }
 }
 

@@ -16,12 +16,7 @@ int g_lookup_token;  // and this one for a search without wildcards on disk
 
 platform::HANDLE SearchHandle() { return &g_search_token; }
 
-// What standard error holds so far, where a test captures it in a file.
-long StderrBytes() {
-  std::fflush(stderr);
-  struct stat status;
-  return fstat(2, &status) == 0 ? static_cast<long>(status.st_size) : -1;
-}
+
 platform::HANDLE LookupHandle() { return &g_lookup_token; }
 
 bool IsOpenHandle(platform::HANDLE search) {
@@ -111,6 +106,12 @@ platform::HANDLE LookUp(const char* pattern,
 
 FakePlatform& Fake() { return g_fake; }
 void ResetFake() { g_fake = FakePlatform{}; }
+
+long StderrBytes() {
+  std::fflush(stderr);
+  struct stat status;
+  return fstat(2, &status) == 0 ? static_cast<long>(status.st_size) : -1;
+}
 
 namespace platform {
 

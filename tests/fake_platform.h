@@ -89,4 +89,8 @@ constexpr platform::DWORD kFakeProcessId = 42;
 FakePlatform& Fake();
 void ResetFake();
 
+// What standard error holds so far, in bytes as written (a line end of
+// Win32's text mode is two), where a test captures it in a file.
+long StderrBytes();
+
 #endif  // KESTRIN_TESTS_FAKE_PLATFORM_H_

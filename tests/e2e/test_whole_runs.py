@@ -196,6 +196,10 @@ class Program:
                     "lost", "EIO", "lowercase"] + examples.SIGNALS:
                 env.update(KESTRIN_FAULT=example.fault[0],
                            KESTRIN_FAULT_AT=str(example.fault[-1]))
+                if example.fault[0] == "lowercase":
+                    # Each file, from there on, right before its first
+                    # rename.
+                    env["KESTRIN_FAULT_TIMES"] = "1000"
         return env
 
     def page(self, example):

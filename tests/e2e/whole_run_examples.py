@@ -265,6 +265,16 @@ NOT_ENDING = {signal.SIGKILL, signal.SIGSTOP, signal.SIGCHLD, signal.SIGCONT,
               signal.SIGTTOU}
 SIGNALS = [_signal_name(n) for n in range(1, signal.SIGRTMAX + 1)
            if n not in NOT_ENDING]
+# Drawn a kind first, then a number of it, so that each kind comes as
+# often as another, however many numbers it has.
+FAULT_SIGNALS = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT",
+                 "SIGTRAP", "SIGSYS"}
+SIGNAL_KINDS = [
+    [n for n in SIGNALS if n in FAULT_SIGNALS],
+    [n for n in SIGNALS if n.startswith("SIGRTMIN-")],
+    [n for n in SIGNALS if n.startswith("SIGRTMIN+")],
+    [n for n in SIGNALS if n not in FAULT_SIGNALS and
+     not n.startswith("SIGRTMIN")]]
 
 
 @st.composite
@@ -296,7 +306,8 @@ def examples(draw, wine):
                for floor in FLOORS}
     fault = () if wine else draw(st.sampled_from(FAULTS))
     if fault and fault[0] == "signal":
-        fault = (draw(st.sampled_from(SIGNALS)),) + fault[1:]
+        kind = draw(st.sampled_from(SIGNAL_KINDS))
+        fault = (draw(st.sampled_from(kind)),) + fault[1:]
     if fault and fault[0] in ["lost", "EIO", "lowercase"]:
         fault = fault + (draw(st.integers(1, 4)),)
     if fault and fault[0] in SIGNALS:
@@ -309,6 +320,10 @@ def examples(draw, wine):
         fault = fault + (draw(st.integers(1, 6)),)
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
+    if fault[:1] == ("lowercase",) and draw(st.booleans()):
+        # Two renames through a temporary name, where the first step finds
+        # the old name gone.
+        file_system = "exfat"
     foreign = 0
     if "protected" in fault:
         if file_system == "exfat" or os.geteuid() != 0:
