@@ -21,10 +21,13 @@
 //                                 whatever it is asked, as a container's
 //                                 seccomp profile answers a call it does
 //                                 not know
-//   KESTRIN_FAULT=lowercase       right before it, another process gives the
-//                                 file that it renames (its first name)
-//                                 its name with A to Z lowered, where that
-//                                 is ASCII and free
+//   KESTRIN_FAULT=lowercase       right before it, another run of the
+//                                 program lowercases the file that it
+//                                 renames (its first name), where that is
+//                                 ASCII and the lowered name free: it
+//                                 moves the file to a temporary name of
+//                                 its own, and on to the lowered name
+//                                 right before the next call (or at exit)
 //   KESTRIN_FAULT_THEN=EIO | ...  every call after the fault's own fails
 //                                 with that error, not made: a step
 //                                 refused while a signal waits
@@ -212,9 +215,12 @@ Plan ReadPlan() {
   return plan;
 }
 
+void FinishLowercasing();
+
 __attribute__((constructor)) void Start() { g_plan = ReadPlan(); }
 
 __attribute__((destructor)) void WriteCount() {
+  FinishLowercasing();
   if (g_plan.count_file == nullptr) return;
   FILE* out = std::fopen(g_plan.count_file, "w");
   if (out == nullptr) return;
@@ -240,6 +246,7 @@ template <typename Make>
 int Count(Counted kind, Make make) {
   if (kind != g_plan.counted) return make();
   ++g_calls;
+  FinishLowercasing();
   if (g_plan.then_error != 0 && g_plan.at > 0 &&
       g_calls >= g_plan.at + g_plan.times) {
     errno = g_plan.then_error;
@@ -306,28 +313,29 @@ bool EntryOfExactly(int directory_fd, const char* path) {
   return found;
 }
 
-// Another process lowercases the file that the call is about to rename:
-// through a name of its own, as a file system that ignores case takes a
-// case change in two steps, and only where the lowered name is free.
+// Another run lowercases the file that the call is about to rename: to
+// its temporary name for it first, then, right before the next call, on
+// to the lowered name.
+int g_lowering_fd = AT_FDCWD;
+char g_lowering_from[4096];  // empty when no file waits
+char g_lowering_to[4096];
+
 void LowercaseBeforehand() {
-  if (g_from == nullptr) return;
+  if (g_from == nullptr || g_lowering_from[0] != '\0') return;
   const char* base = std::strrchr(g_from, '/');
   base = base == nullptr ? g_from : base + 1;
-  char lowered[4096];
-  char own[4096];
   const std::size_t directory = static_cast<std::size_t>(base - g_from);
-  if (std::strlen(g_from) >= sizeof lowered || directory + 16 >= sizeof own) {
-    return;
-  }
+  char lowered[4096];
+  if (std::strlen(g_from) >= sizeof lowered - 32) return;
   bool changed = false;
-  for (std::size_t i = 0; g_from[i] != '\0'; ++i) {
+  for (std::size_t i = 0;; ++i) {
     const unsigned char c = static_cast<unsigned char>(g_from[i]);
     if (c >= 0x80) return;  // only an ASCII name, lowered as the program would
     lowered[i] = i >= directory && c >= 'A' && c <= 'Z'
                      ? static_cast<char>(c + 32)
                      : static_cast<char>(c);
     changed = changed || lowered[i] != g_from[i];
-    lowered[i + 1] = '\0';
+    if (c == '\0') break;
   }
   struct stat from_status;
   if (!changed ||
@@ -335,11 +343,28 @@ void LowercaseBeforehand() {
       EntryOfExactly(g_from_fd, lowered)) {
     return;
   }
+  char own[4096];
   std::memcpy(own, g_from, directory);
-  std::strcpy(own + directory, ".racer-lowering");
+  std::snprintf(own + directory, sizeof own - directory, ".kestrin-99999-%s",
+                lowered + directory);
   if (RealRenameat(g_from_fd, g_from, g_from_fd, own) == 0) {
-    RealRenameat(g_from_fd, own, g_from_fd, lowered);
+    // Its own descriptor: the program may close its own before the end.
+    g_lowering_fd = g_from_fd == AT_FDCWD
+                        ? AT_FDCWD
+                        : fcntl(g_from_fd, F_DUPFD_CLOEXEC, 0);
+    std::strcpy(g_lowering_from, own);
+    std::strcpy(g_lowering_to, lowered);
   }
+}
+
+void FinishLowercasing() {
+  if (g_lowering_from[0] == '\0') return;
+  if (!EntryOfExactly(g_lowering_fd, g_lowering_to)) {
+    RealRenameat(g_lowering_fd, g_lowering_from, g_lowering_fd,
+                 g_lowering_to);
+  }
+  if (g_lowering_fd >= 0) close(g_lowering_fd);
+  g_lowering_from[0] = '\0';
 }
 
 // As another process would: a file made under a name of its own, then
