@@ -226,15 +226,16 @@ def arguments(draw):
 FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
                        ("EIO",), ("EIO", "refuse"), ("signal",),
                        ("signal", "refuse"), ("signal",),
-                       ("signal", "refuse"),
+                       ("signal", "refuse"), ("signal", "refuse"),
                        # A signal, and every step after it refused with
                        # EIO: the lines that say where a file ended are
                        # out before the signal takes its course.
-                       ("signal", "failing"),
+                       ("signal", "failing"), ("signal", "failing"),
                        ("signal", "failing", "refuse"),
-                       # Another process lowercases the file that a call
-                       # is about to rename.
-                       ("lowercase",), ("lowercase", "refuse"),
+                       # Another run lowercases the file that a call is
+                       # about to rename.
+                       ("lowercase",), ("lowercase",), ("lowercase",),
+                       ("lowercase", "refuse"),
                        # Links of others' files refused, as Linux's
                        # fs.protected_hardlinks refuses them, while another
                        # process makes a file at each new name right before
@@ -320,9 +321,10 @@ def examples(draw, wine):
         fault = fault + (draw(st.integers(1, 6)),)
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
-    if fault[:1] == ("lowercase",) and draw(st.booleans()):
-        # Two renames through a temporary name, where the first step finds
-        # the old name gone.
+    if fault and fault[0] in ["lowercase"] + SIGNALS and \
+            "refuse" not in fault and draw(st.booleans()):
+        # Two renames through a temporary name, each file between its
+        # names for a while.
         file_system = "exfat"
     foreign = 0
     if "protected" in fault:
