@@ -36,10 +36,9 @@ Calls ThenB(const Calls& calls) {
                Move("A.TXT", "a.txt"),
                LookUp("?.txt"),
                "FindClose",
-               "Hold",
+               
                Move("A.TXT", kTemporaryA),
-               Move(kTemporaryA, "a.txt"),
-               "Release"};
+               Move(kTemporaryA, "a.txt")};
   all.insert(all.end(), calls.begin(), calls.end());
   return all;
 }
@@ -96,10 +95,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     {Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose", "Hold",
-      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"), "Release",
-      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-      "Release"},
+     {Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose",
+      Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt")},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed,
@@ -122,8 +120,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-            "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt")}),
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
@@ -134,10 +131,9 @@ const PolicyCase kPolicyCases[] = {
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
      {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
-      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
-      Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
-      "Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-      "Release"},
+      "FindClose", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), LookUp("?.txt"), "FindClose",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt")},
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed},
@@ -160,8 +156,8 @@ const PolicyCase kPolicyCases[] = {
      {0},
      {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("A.TXT"), "FindClose",
       LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("?.txt"),
-      "FindClose", "Hold",
-      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"), "Release"},
+      "FindClose",
+      Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt")},
      {{"A.TXT", "a"}, {"b.txt", "b"}},
      NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
@@ -170,8 +166,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {3},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), LookUp("B.TXT"), "FindClose",
-            "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), LookUp("B.TXT"), "FindClose"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
      NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed},
@@ -180,9 +175,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {4},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
-            "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT")}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
      NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed},
@@ -191,9 +185,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {4, 5},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
             LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
-            LookUp(kTemporaryB), "FindClose", "Release"}),
+            LookUp(kTemporaryB), "FindClose"}),
      {{"a.txt", "a"}, {kTemporaryB, "b"}},
      NotRenamedLine("B.TXT") + LeftUnderLine("B.TXT", kTemporaryB),
      kSomeFileNotRenamed},
@@ -202,9 +196,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}},
      {2},
-     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose", "Hold",
+     {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("?.txt"), "FindClose",
       Move("A.TXT", kTemporaryA), Move(kTemporaryA, "a.txt"),
-      LookUp(kTemporaryA), "FindClose", Move(kTemporaryA, "A.TXT"), "Release"},
+      LookUp(kTemporaryA), "FindClose", Move(kTemporaryA, "A.TXT")},
      {{"A.TXT", "a"}},
      NotRenamedLine("A.TXT"),
      kSomeFileNotRenamed},
@@ -213,8 +207,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-            "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt")}),
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed,
@@ -239,9 +232,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), LookUp("B.TXT"),
-            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "b.txt"),
-            "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), LookUp("B.TXT"),
+            LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "b.txt")}),
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed,
@@ -251,8 +243,8 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-            LookUp(kTemporaryB), LookUp("b.txt"), "FindClose", "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+            LookUp(kTemporaryB), LookUp("b.txt"), "FindClose"}),
      {{"a.txt", "a"}, {"b.txt", "b"}},
      "",
      kEveryFileRenamed,
@@ -262,9 +254,9 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {4},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
             LookUp(kTemporaryB), "FindClose", Move(kTemporaryB, "B.TXT"),
-            LookUp(kTemporaryB), LookUp("B.TXT"), "FindClose", "Release"}),
+            LookUp(kTemporaryB), LookUp("B.TXT"), "FindClose"}),
      {{"a.txt", "a"}, {"B.TXT", "b"}},
      NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed,
@@ -286,7 +278,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB)}),
      {{"a.txt", "a"}, {"B.TXT", "b"}, {kTemporaryB, "b"}},
      NotRenamedLine("B.TXT") +
          UnderTwoNamesLine("B.TXT", "B.TXT", kTemporaryB),
@@ -298,8 +290,7 @@ const PolicyCase kPolicyCases[] = {
      CaseOnlyRename::kRefusesAsTaken,
      {{"A.TXT", "a"}, {"B.TXT", "b"}},
      {},
-     ThenB({"Hold", Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt"),
-            "Release"}),
+     ThenB({Move("B.TXT", kTemporaryB), Move(kTemporaryB, "b.txt")}),
      {{"a.txt", "a"}, {kTemporaryB, "b"}, {"b.txt", "b"}},
      NotRenamedLine("B.TXT") +
          UnderTwoNamesLine("B.TXT", kTemporaryB, "b.txt"),
@@ -313,8 +304,8 @@ const PolicyCase kPolicyCases[] = {
      {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
      {},
      {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
-      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
-      Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose"},
+      "FindClose", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), LookUp("?.txt"), "FindClose"},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.txt", "twin"}},
      NotRenamedLine("B.TXT"),
      kSomeFileNotRenamed},
@@ -325,8 +316,8 @@ const PolicyCase kPolicyCases[] = {
      {{"A.TXT", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
      {},
      {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
-      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
-      Move(kTemporaryA, "a.txt"), "Release", LookUp("?.txt"), "FindClose",
+      "FindClose", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt"), LookUp("?.txt"), "FindClose",
       LookUp("?.txt"), "FindClose"},
      {{"a.txt", "a"}, {"B.TXT", "b"}, {"b.Txt", "twin"}},
      NotRenamedLine("B.TXT") + NotRenamedLine("b.Txt"),
@@ -340,8 +331,8 @@ const PolicyCase kPolicyCases[] = {
      {LookUp("b.TXT"), "FindClose", Move("B.TXT", "b.txt"), LookUp("b.txt"),
       "FindClose", LookUp("?.txt"),
       "FindClose", LookUp("?.txt"), "FindClose", LookUp("?.txt"),
-      "FindClose", "Hold", Move("c.TXT", ".kestrin-42-c.txt"),
-      Move(".kestrin-42-c.txt", "c.txt"), "Release"},
+      "FindClose", Move("c.TXT", ".kestrin-42-c.txt"),
+      Move(".kestrin-42-c.txt", "c.txt")},
      {{"B.TXT", "b"}, {"b.Txt", "twin"}, {"c.txt", "c"}},
      NotRenamedLine("B.TXT") + NotRenamedLine("b.Txt"),
      kSomeFileNotRenamed},
@@ -353,8 +344,8 @@ const PolicyCase kPolicyCases[] = {
      {{"A.TXT", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
      {},
      {LookUp("a.TXT"), "FindClose", Move("A.TXT", "a.txt"), LookUp("a.txt"), "FindClose", LookUp("?.txt"),
-      "FindClose", "Hold", Move("A.TXT", kTemporaryA),
-      Move(kTemporaryA, "a.txt"), "Release"},
+      "FindClose", Move("A.TXT", kTemporaryA),
+      Move(kTemporaryA, "a.txt")},
      {{"a.txt", "a"}, {"Q?.TXT", "q"}, {"S*.TXT", "s"}},
      NotRenamedLine("Q?.TXT") + NotRenamedLine("S*.TXT"),
      kSomeFileNotRenamed},
@@ -391,6 +382,8 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
       if (Fake().calls[i] != "FindNextFileA") calls.push_back(Fake().calls[i]);
     }
     EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(Fake().moves_outside_a_hold, 0);
+    EXPECT_EQ(Fake().hold_depth, 0);
   }
 }
 
@@ -398,6 +391,17 @@ TEST_F(CaseChangeTest, EachPlatformGetsEveryCaseChangeOrKeepsTheOldName) {
 long CountOf(const std::string& call) {
   const Calls& calls = Fake().calls;
   return static_cast<long>(std::count(calls.begin(), calls.end(), call));
+}
+
+// How many renames went onto a temporary name: the first of two steps.
+long StepsOntoTemporaryNames() {
+  const Calls& calls = Fake().calls;
+  return static_cast<long>(
+      std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("MoveEntryA ", 0) == 0 &&
+               call.rfind(At(".kestrin-")) != std::string::npos &&
+               call.rfind(At(".kestrin-")) > call.find(' ', 11);
+      }));
 }
 
 // A disk with these rules and files, which the scan lists as `entries`.
@@ -516,7 +520,7 @@ TEST_F(CaseChangeTest, WineOverFuseLearnsTheWayFromASearch) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
   EXPECT_EQ(CountOf(Move("A.TXT", "a.txt")), 0);
-  EXPECT_EQ(CountOf("Hold"), 2);
+  EXPECT_EQ(StepsOntoTemporaryNames(), 2);
 }
 
 // A name that holds a wildcard: a search of its new name lists it too, by
@@ -534,7 +538,7 @@ TEST_F(CaseChangeTest, ATwinThatHoldsAWildcardDecidesNothing) {
 
   EXPECT_EQ(disk.files,
             (Files{{"A?", "file"}, {"a?", "twin"}, {"b", "b"}, {"c", "c"}}));
-  EXPECT_EQ(CountOf("Hold"), 0);
+  EXPECT_EQ(StepsOntoTemporaryNames(), 0);
   EXPECT_EQ(CountOf(Move("B", "b")), 1);
   EXPECT_EQ(CountOf(Move("C", "c")), 1);
 }
@@ -553,7 +557,7 @@ TEST_F(CaseChangeTest, AFirstFileLowercasedByAnotherProcessDecidesNothing) {
   EXPECT_EQ(LowercaseFiles("*"), kEveryFileRenamed);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}));
-  EXPECT_EQ(CountOf("Hold"), 2);
+  EXPECT_EQ(StepsOntoTemporaryNames(), 2);
 }
 
 // The first change is reported made, and the lookup that would show how
@@ -587,7 +591,7 @@ TEST_F(CaseChangeTest, UnderWineAFileLowercasedByAnotherProcessIsChanged) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
   EXPECT_EQ(CountOf(LookUp("?.txt")), 2);
-  EXPECT_EQ(CountOf("Hold"), 1);
+  EXPECT_EQ(StepsOntoTemporaryNames(), 1);
 }
 
 // Under Wine, a twin lookup whose listing breaks off with a read error has
@@ -603,7 +607,7 @@ TEST_F(CaseChangeTest, ATwinLookupThatBreaksOffMakesNoStep) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), NotRenamedLine("BC.TXT"));
   EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {"BC.TXT", "b"}}));
   EXPECT_EQ(CountOf(LookUp("?c.txt")), 1);
-  EXPECT_EQ(CountOf("Hold"), 1);
+  EXPECT_EQ(StepsOntoTemporaryNames(), 1);
 }
 
 // The step on fails, and so does the step back, after which neither the
@@ -659,8 +663,95 @@ TEST_F(CaseChangeTest, NoStepWhereTheLookupMissesTheEntryItself) {
             NotRenamedLine("B.TXT"));
 
   EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}}));
-  const Calls& calls = Fake().calls;
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Hold"), 1);
+  EXPECT_EQ(StepsOntoTemporaryNames(), 1);
+}
+
+// A signal that comes while a file is between names, or after a step that
+// failed, waits until the lines that say where the file is are out: each
+// file's steps and lines are held, and the hold ends after its lines.
+TEST_F(CaseChangeTest, TheHoldLastsUntilTheFilesLinesAreOut) {
+  struct HoldCase {
+    const char* why;
+    bool ignores_case;
+    std::set<int> failing_moves;
+    std::set<int> moves_keeping_both_names;
+    std::string errors;
+  };
+  const HoldCase cases[] = {
+      {"the steps on and back fail: under the temporary name",
+       true,
+       {4, 5},
+       {},
+       NotRenamedLine("B.TXT") + LeftUnderLine("B.TXT", kTemporaryB)},
+      {"a direct rename leaves both names",
+       false,
+       {},
+       {1},
+       NotRenamedLine("B.TXT") + UnderTwoNamesLine("B.TXT", "B.TXT", "b.txt")},
+  };
+  for (const HoldCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    UseCodePage(1252);
+    UseDisk(c.ignores_case,
+            c.ignores_case ? CaseOnlyRename::kRefusesAsTaken
+                           : CaseOnlyRename::kMakes,
+            {{"A.TXT", "a"}, {"B.TXT", "b"}}, {"A.TXT", "B.TXT"});
+    Fake().failing_moves = c.failing_moves;
+    Fake().moves_keeping_both_names = c.moves_keeping_both_names;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+    const long written = StderrBytes();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(Fake().moves_outside_a_hold, 0);
+    EXPECT_EQ(Fake().hold_depth, 0);
+    ASSERT_EQ(Fake().stderr_bytes_at_releases.size(), 2u);
+    EXPECT_EQ(Fake().stderr_bytes_at_releases[0], 0);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(Fake().stderr_bytes_at_releases[1], written);
+  }
+}
+
+// After any step that fails, the file is looked for under all three of
+// its names: found under its new name alone, another process lowercased it
+// and it needs nothing; held under another run's temporary name for it, it
+// is that run's to tell. Neither gets a line. Anywhere else it keeps its
+// line.
+TEST_F(CaseChangeTest, AFileMovedByAnotherProcessGetsATrueLineOrNone) {
+  struct AwayCase {
+    const char* why;
+    bool ignores_case;
+    int move;  // B's first step
+    std::string moved_to;
+    std::string errors;
+  };
+  const AwayCase cases[] = {
+      {"through a temporary name, lowercased by another", true, 3, "b.txt",
+       ""},
+      {"through a temporary name, held by another run", true, 3,
+       ".kestrin-7-b.txt", ""},
+      {"directly, held by another run", false, 1, ".kestrin-7-b.txt", ""},
+      {"through a temporary name, moved elsewhere", true, 3, "other.txt",
+       NotRenamedLine("B.TXT")},
+      {"held under another run's name for another file", true, 3,
+       ".kestrin-7-c.txt", NotRenamedLine("B.TXT")},
+  };
+  for (const AwayCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    UseCodePage(1252);
+    const FakeDisk& disk = UseDisk(
+        c.ignores_case,
+        c.ignores_case ? CaseOnlyRename::kRefusesAsTaken
+                       : CaseOnlyRename::kMakes,
+        {{"A.TXT", "a"}, {"B.TXT", "b"}}, {"A.TXT", "B.TXT"});
+    Fake().moves_taken_away_to = {{c.move, c.moved_to}};
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LowercaseFiles("*"),
+              c.errors.empty() ? kEveryFileRenamed : kSomeFileNotRenamed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(disk.files, (Files{{"a.txt", "a"}, {c.moved_to, "b"}}));
+  }
 }
 
 // The `?` of the lookup stands for a letter of its own, never for the second

@@ -24,15 +24,19 @@ bool OnDisk(const std::string& path, std::string* name) {
 }
 
 // `?` is any one character; every other byte matches itself, in either case.
+// `?` one character, `*` any run of them.
+bool Matches(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') {
+    return Matches(pattern + 1, name) || (*name != '\0' && Matches(pattern, name + 1));
+  }
+  return *name != '\0' && (*pattern == '?' || *pattern == *name) &&
+         Matches(pattern + 1, name + 1);
+}
+
 bool Matches(const std::string& folded_pattern,
              const std::string& folded_name) {
-  if (folded_pattern.size() != folded_name.size()) return false;
-  for (std::size_t i = 0; i < folded_name.size(); ++i) {
-    if (folded_pattern[i] != '?' && folded_pattern[i] != folded_name[i]) {
-      return false;
-    }
-  }
-  return true;
+  return Matches(folded_pattern.c_str(), folded_name.c_str());
 }
 
 }  // namespace
@@ -93,13 +97,24 @@ platform::DWORD FakeDisk::Move(const std::string& from_path,
   return fault == MoveFault::kLosesItsReply ? platform::ERROR_GEN_FAILURE : 0;
 }
 
+bool FakeDisk::TakeAway(const std::string& from_path, const std::string& to) {
+  std::string from;
+  if (!OnDisk(from_path, &from)) return false;
+  const std::string source = NameOnDisk(from, ignores_case, false);
+  if (source.empty()) return false;
+  const std::string contents = files[source];
+  files.erase(source);
+  files[to] = contents;
+  return true;
+}
+
 // Whatever the disk's own rule, a lookup finds a name in another case, as
 // the Win32 matching does, and by its alias too.
 std::vector<std::string> FakeDisk::LookUp(const std::string& path) const {
   std::string name;
   if (!OnDisk(path, &name)) return {};
   std::vector<std::string> found;
-  if (name.find('?') == std::string::npos) {
+  if (name.find_first_of("?*") == std::string::npos) {
     const std::string one = NameOnDisk(name, true, false);
     if (one.empty()) return found;
     if (keeps_lookups) kept_lookups_.insert(name);

@@ -28,7 +28,8 @@ enum class MoveFault { kNone, kLosesItsReply, kKeepsBothNames, kLosesTheFile };
 
 // A search made while the scan is open looks here, the way Win32 does: the
 // entry of exactly that name where there is one, else one that matches it
-// without regard to case; a name with a `?` lists every name it matches.
+// without regard to case; a name with a `?` or a `*` lists every name it
+// matches.
 struct FakeDisk {
   bool in_use = false;
   std::map<std::string, std::string> files;  // name, contents
@@ -69,6 +70,9 @@ struct FakeDisk {
   // the error it is reported failed with.
   platform::DWORD Move(const std::string& from_path,
                        const std::string& to_path, MoveFault fault);
+
+  // Another process moves the file at `from_path` to the name `to`.
+  bool TakeAway(const std::string& from_path, const std::string& to);
 
   // The names that a search of `path` finds, the first first; none for a
   // path outside D:\work\.

@@ -1,6 +1,9 @@
 #include "fake_platform.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "text/code_page.h"
@@ -12,6 +15,8 @@ int g_search_token;  // the address stands for the one open search
 int g_lookup_token;  // and this one for a search without wildcards on disk
 
 platform::HANDLE SearchHandle() { return &g_search_token; }
+
+
 platform::HANDLE LookupHandle() { return &g_lookup_token; }
 
 bool IsOpenHandle(platform::HANDLE search) {
@@ -102,6 +107,12 @@ platform::HANDLE LookUp(const char* pattern,
 FakePlatform& Fake() { return g_fake; }
 void ResetFake() { g_fake = FakePlatform{}; }
 
+long StderrBytes() {
+  std::fflush(stderr);
+  struct stat status;
+  return fstat(2, &status) == 0 ? static_cast<long>(status.st_size) : -1;
+}
+
 namespace platform {
 
 DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
@@ -170,6 +181,11 @@ BOOL Move(const std::string& call, const char* existing_path,
       g_fake.failing_moves.count(move)) {
     return Fail(ERROR_ACCESS_DENIED);
   }
+  const auto taken_away = g_fake.moves_taken_away_to.find(move);
+  if (g_fake.disk.in_use && taken_away != g_fake.moves_taken_away_to.end() &&
+      g_fake.disk.TakeAway(existing_path, taken_away->second)) {
+    return Fail(ERROR_FILE_NOT_FOUND);
+  }
   if (g_fake.disk.in_use) {
     const DWORD error =
         g_fake.disk.Move(existing_path, new_path, FaultOf(move));
@@ -189,6 +205,7 @@ BOOL MoveFileA(const char* existing_path, const char* new_path) {
 // a rename of the scan's entries; no other search has entries to rename.
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
                 const char* new_name) {
+  if (g_fake.hold_depth == 0) ++g_fake.moves_outside_a_hold;
   if (search != SearchHandle() || !g_fake.scan_open) {
     g_fake.calls.push_back("MoveEntryA bad handle");
     return Fail(ERROR_INVALID_HANDLE);
@@ -228,8 +245,13 @@ BOOL GetCPInfo(UINT code_page, CPINFO* info) {
   return 1;
 }
 
-void HoldTerminationRequests() { g_fake.calls.push_back("Hold"); }
+// Not file calls: the holds are recorded apart.
+void HoldTerminationRequests() { ++g_fake.hold_depth; }
 
-void ReleaseTerminationRequests() { g_fake.calls.push_back("Release"); }
+void ReleaseTerminationRequests() {
+  if (--g_fake.hold_depth == 0) {
+    g_fake.stderr_bytes_at_releases.push_back(StderrBytes());
+  }
+}
 
 }  // namespace platform

@@ -43,6 +43,10 @@ struct FakePlatform {
   // And moves after which the file is found under neither name (another
   // process took it away), reported failed.
   std::set<int> moves_losing_the_file;
+  // And moves before which another process moved the file to the name
+  // given (lowercased it, or took it under its own temporary name): each is
+  // reported failed, as the file is no longer there.
+  std::map<int, std::string> moves_taken_away_to;
   // Searches of these paths that break off with ERROR_GEN_FAILURE after
   // the names they list, instead of ending with ERROR_NO_MORE_FILES.
   std::set<std::string> lookups_breaking_off;
@@ -73,6 +77,12 @@ struct FakePlatform {
   bool names_entries_as_held = false;
   // What CurrentDirectoryMayBeSubstitute answers: no, as on POSIX.
   bool current_directory_may_be_substitute = false;
+  // The holds of termination requests: how deep they nest now, the renames
+  // made outside any, and how much had been written on standard error when
+  // each outermost one was released.
+  int hold_depth = 0;
+  int moves_outside_a_hold = 0;
+  std::vector<long> stderr_bytes_at_releases;
 };
 
 constexpr platform::DWORD kFakeProcessId = 42;
@@ -80,5 +90,9 @@ constexpr platform::DWORD kFakeProcessId = 42;
 // The one fake the calls act on; Reset() before each test.
 FakePlatform& Fake();
 void ResetFake();
+
+// What standard error holds so far, in bytes as written (a line end of
+// Win32's text mode is two), where a test captures it in a file.
+long StderrBytes();
 
 #endif  // KESTRIN_TESTS_FAKE_PLATFORM_H_

@@ -128,10 +128,11 @@ TEST_F(LowercaseFilesTest, FailedRenameIsReportedAndTheScanGoesOn) {
   EXPECT_EQ(Fake().calls.back(), "FindClose");
   // A move and a next each, the lookup after the first rename made, and
   // after each failed one a lookup of its old name and of its new one, to
-  // learn whether it was made all the same: here neither finds a file.
+  // learn whether it was made all the same, and where neither finds a
+  // file, of another run's temporary name for it: here none finds one.
   // Until a case change decides the run's way, each first searches a third
   // case form of its name: A.TXT, whose rename fails, decides nothing.
-  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1 + 2 * 2 + 2);
+  EXPECT_EQ(Fake().calls.size(), 2u + 3 * 2 + 2 + 1 + 2 * 3 + 2);
 }
 
 TEST_F(LowercaseFilesTest, NothingMatchingMeansNoOutputAndNoClose) {
@@ -293,6 +294,7 @@ TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
       if (name == names[failing]) {
         expected.push_back("FindFirstFileA D:\\work\\" + name);
         expected.push_back("FindFirstFileA D:\\work\\" + lower);
+        expected.push_back("FindFirstFileA D:\\work\\.kestrin-*-" + lower);
       } else if (!looked_up) {
         expected.push_back("FindFirstFileA D:\\work\\" + lower);
         expected.push_back("FindClose");

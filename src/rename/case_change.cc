@@ -69,7 +69,8 @@ CaseChangeResult DecideFromChangeReportedFailed(CaseChangeRun& run,
   if (!IsTakenError(error) || !ListCaseVariants(names, variants) ||
       !variants.read_to_end) {
     return ResultOfDirectChange(
-        StepAfterFailure(error, names.Old(), names.New()));
+        StepAfterFailure(error, names, names.Old(), names.New(),
+                         kNoThirdName));
   }
   if (BearsTheNewNameAlready(variants)) return CaseChangeResult::kChanged;
   if (!OnlyItselfBearsTheName(variants)) return CaseChangeResult::kNotChanged;
@@ -100,5 +101,6 @@ CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
     case CaseChangeWay::kDirect:
       break;
   }
-  return ResultOfDirectChange(Rename(names.search, names.Old(), names.New()));
+  return ResultOfDirectChange(
+      Rename(names, names.Old(), names.New(), kNoThirdName));
 }

@@ -65,7 +65,11 @@ enum class CaseChangeResult {
   // could not be removed leaves it: these two.
   kUnderOldAndNewNames,
   kUnderOldAndTemporaryNames,
-  kUnderTemporaryAndNewNames
+  kUnderTemporaryAndNewNames,
+  // Not renamed by this run: after a step that failed, another run of the
+  // program holds the file under its own temporary name for it, and that
+  // run tells where the file ends. No line from this one.
+  kHeldByAnotherRun
 };
 
 // `temporary_path` holds the directory prefix (EntryPaths' does); where the

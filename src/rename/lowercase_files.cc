@@ -1,5 +1,6 @@
 #include "rename/lowercase_files.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -31,8 +32,23 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
       break;
     case CaseChangeResult::kChanged:
     case CaseChangeResult::kNotChanged:
+    case CaseChangeResult::kHeldByAnotherRun:
       break;
   }
+}
+
+// The case change and the lines that say where the file is where it did
+// not get its new name alone; false then.
+bool ChangeAndReport(CaseChangeRun& run, const CaseChangeNames& names,
+                     PathText& temporary_path) {
+  const CaseChangeResult result = ChangeCase(run, names, temporary_path);
+  if (result == CaseChangeResult::kChanged ||
+      result == CaseChangeResult::kHeldByAnotherRun) {
+    return true;
+  }
+  ReportNotRenamed(names.name);
+  ReportWhereTheFileIs(result, names, temporary_path + names.prefix.length);
+  return false;
 }
 
 constexpr unsigned kNotPlainFile =
@@ -61,6 +77,42 @@ bool PassOverTemporaryName(const DirectoryPrefix& prefix,
   return false;
 }
 
+// A directory in the form of a temporary name: the stand-in's rename by a
+// link moves an old name into one of its own, checks it and removes it,
+// and removes the directory after. What a run ended by SIGKILL or a power
+// cut left there is told, and never touched; an empty one is passed over.
+// Returns false where it holds anything.
+bool TellWhatIsAside(const DirectoryPrefix& prefix, const char* name,
+                     std::size_t length) {
+  const char separator = prefix.text[prefix.length - 1];
+  PathText pattern;
+  if (!BuildEntryPath(prefix, name, length, pattern) ||
+      prefix.length + length + 2 >= sizeof pattern) {
+    return true;
+  }
+  pattern[prefix.length + length] = separator;
+  pattern[prefix.length + length + 1] = '*';
+  pattern[prefix.length + length + 2] = '\0';
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search = platform::FindFirstFileA(pattern, &record);
+  if (search == platform::INVALID_HANDLE_VALUE) return true;
+  bool empty = true;
+  do {
+    record.cFileName[sizeof record.cFileName - 1] = '\0';
+    if (std::strcmp(record.cFileName, ".") == 0 ||
+        std::strcmp(record.cFileName, "..") == 0) {
+      continue;
+    }
+    char aside[2 * sizeof(PathText)];
+    static_cast<void>(std::snprintf(aside, sizeof aside, "%s%c%s", name,
+                                    separator, record.cFileName));
+    ReportBetweenNames(aside, nullptr);
+    empty = false;
+  } while (platform::FindNextFileA(search, &record));
+  platform::FindClose(search);
+  return empty;
+}
+
 // Returns false when the entry needed a new name and did not get it.
 bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
                     const DirectoryPrefix& prefix, EntryPaths& paths,
@@ -78,6 +130,10 @@ bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
   if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
       IsTemporaryName(entry_name, &carried)) {
     return PassOverTemporaryName(prefix, record, length, carried);
+  }
+  if ((record.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+      IsTemporaryName(entry_name, &carried) && carried == nullptr) {
+    return TellWhatIsAside(prefix, entry_name, length);
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
   // Its name can never become a path, so it cannot get its new name; its
@@ -104,11 +160,13 @@ bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
   const CaseChangeNames names{search,         prefix, entry_name,
                               lowercase_name, length, paths.old_path,
                               paths.new_path};
-  const CaseChangeResult result = ChangeCase(run, names, paths.temporary_path);
-  if (result == CaseChangeResult::kChanged) return true;
-  ReportNotRenamed(entry_name);
-  ReportWhereTheFileIs(result, names, paths.temporary_path + prefix.length);
-  return false;
+  // A signal waits from the file's first step until its lines are out, so
+  // that no file is left between names, or under two, unsaid; it takes
+  // effect once they are.
+  platform::HoldTerminationRequests();
+  const bool changed = ChangeAndReport(run, names, paths.temporary_path);
+  platform::ReleaseTerminationRequests();
+  return changed;
 }
 
 // Whether a search that gave no entry failed at what it was given: nothing

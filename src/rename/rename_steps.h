@@ -8,17 +8,33 @@
 #include "rename/case_change.h"
 
 // How one rename ended. A rename reported failed may have been made all
-// the same (its reply lost), so a failure is followed by a lookup of the
-// two exact names: the file has moved where the old name finds no entry of
-// that name and the new one finds its own; it is lost to view where
-// neither does.
-enum class Step { kMade, kNotMade, kBothNames, kLost };
+// the same (its reply lost), and another process may have moved the file
+// meanwhile, so a failure is followed by a lookup of every name the file
+// can bear: the file has moved where the old name finds no entry of that
+// name and the new one finds its own; it is under the third of its names
+// (the new one, after a step to or from its temporary name) where only
+// that finds it; another run holds it where only that run's temporary name
+// for it does; it is lost to view where none does.
+enum class Step {
+  kMade,
+  kNotMade,
+  kBothNames,
+  kUnderTheThirdName,
+  kHeldByAnotherRun,
+  kLost
+};
 
-// After a rename reported failed with `error`.
-Step StepAfterFailure(platform::DWORD error, NamedPath from, NamedPath to);
+// The third name of a rename that has none: a direct one.
+inline constexpr NamedPath kNoThirdName{nullptr, nullptr};
 
-// A rename of an entry of the directory that `search` reads.
-Step Rename(platform::HANDLE search, NamedPath from, NamedPath to);
+// After a rename from `from` to `to` reported failed with `error`; `third`
+// is the file's other name, with a null path where it has none.
+Step StepAfterFailure(platform::DWORD error, const CaseChangeNames& names,
+                      NamedPath from, NamedPath to, NamedPath third);
+
+// A rename of an entry of the directory that `names.search` reads.
+Step Rename(const CaseChangeNames& names, NamedPath from, NamedPath to,
+            NamedPath third);
 
 CaseChangeResult ResultOfDirectChange(Step step);
 

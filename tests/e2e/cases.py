@@ -185,14 +185,16 @@ CASES = [
          renamed={b"I.TXT", b"S"}, fat=False, exfat=True,
          lang="C.UTF-8"),
     # On a Windows partition (ntfs-3g) BOOTMGR is hidden and system: it is
-    # passed over, as a hidden file is; a read-only one is renamed. Where
-    # the file system keeps no such attribute, all three are renamed.
+    # passed over, as a hidden file is, and so is one marked system alone;
+    # a read-only one is renamed. Where the file system keeps no such
+    # attribute, all of them are renamed.
     Case("hidden-and-system-files-on-ntfs",
          [("file", b"BOOTMGR"), ("file", b"SECRET.TXT"), ("file", b"RO.TXT"),
-          ("file", b"PLAIN.TXT")], b"*",
-         renamed={b"BOOTMGR", b"SECRET.TXT", b"RO.TXT", b"PLAIN.TXT"},
+          ("file", b"SYSTEM.TXT"), ("file", b"PLAIN.TXT")], b"*",
+         renamed={b"BOOTMGR", b"SECRET.TXT", b"RO.TXT", b"SYSTEM.TXT",
+                  b"PLAIN.TXT"},
          windows_attributes={b"BOOTMGR": 0x26, b"SECRET.TXT": 0x22,
-                             b"RO.TXT": 0x21}),
+                             b"RO.TXT": 0x21, b"SYSTEM.TXT": 0x24}),
     Case("hidden-file-named-exactly-on-ntfs",
          [("file", b"SECRET.TXT"), ("file", b"OTHER.TXT")], b"secret.txt",
          renamed={b"SECRET.TXT"}, twin_found=True,

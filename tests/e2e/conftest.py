@@ -162,6 +162,17 @@ def exfat_workdir():
     """A fresh exFAT file system, which ignores case as FAT does but holds
     large directories, mounted through FUSE from a loop device (the driver
     takes no image file)."""
+    yield from exfat_mounted([])
+
+
+@pytest.fixture
+def exfat_for_another_user():
+    """The same, mounted for another user, as a USB stick is: its files are
+    that user's, and the tests run as root."""
+    yield from exfat_mounted(["-o", "uid=1001,gid=1001"])
+
+
+def exfat_mounted(options):
     mkfs, fsck = sbin("mkfs.exfat"), sbin("fsck.exfat")
     require(os.path.exists(mkfs) and shutil.which("mount.exfat-fuse"),
             "needs mkfs.exfat (exfatprogs) and mount.exfat-fuse (exfat-fuse)")
@@ -172,7 +183,7 @@ def exfat_workdir():
                                 check=True, stdout=subprocess.PIPE)
         loop.append(device.stdout.decode().strip())
         # -d keeps it in the foreground, writing what it does to QUIET.
-        return ["mount.exfat-fuse", "-d", loop[0], mount]
+        return ["mount.exfat-fuse", "-d", *options, loop[0], mount]
 
     def release():
         while loop:

@@ -8,10 +8,11 @@
 //   KESTRIN_FAULT=lost-EEXIST ... it is made, then reported as that error
 //   KESTRIN_FAULT=lost            the same as lost-EIO
 //   KESTRIN_FAULT=kill            SIGKILL ends the process before it
-//   KESTRIN_FAULT=SIGINT | SIGUSR1 | SIGRTMIN+1 | SIGRTMAX | ...
+//   KESTRIN_FAULT=SIGINT | SIGUSR1 | SIGRTMIN+1 | SIGRTMIN-2 | SIGSEGV ...
 //                                 that signal comes right before it, which
 //                                 is then made (any signal whose default
-//                                 ends the process)
+//                                 ends the process; SIGRTMIN-2 and -1 are
+//                                 the two that glibc keeps for itself)
 //   KESTRIN_FAULT_TIMES=k         k calls in a row from the n-th get it
 //                                 (1 where unset)
 //   KESTRIN_FAULT_REFUSE_FLAG=1   renameat2 refuses flags as NFS and FUSE do
@@ -20,6 +21,16 @@
 //                                 whatever it is asked, as a container's
 //                                 seccomp profile answers a call it does
 //                                 not know
+//   KESTRIN_FAULT=lowercase       right before it, another run of the
+//                                 program lowercases the file that it
+//                                 renames (its first name), where that is
+//                                 ASCII and the lowered name free: it
+//                                 moves the file to a temporary name of
+//                                 its own, and on to the lowered name
+//                                 right before the next call (or at exit)
+//   KESTRIN_FAULT_THEN=EIO | ...  every call after the fault's own fails
+//                                 with that error, not made: a step
+//                                 refused while a signal waits
 //   KESTRIN_FAULT=mkdir           a directory is made at KESTRIN_FAULT_PATH
 //                                 right before it, as another process
 //                                 would make it, and the call is made
@@ -35,8 +46,13 @@
 //                                 is spared it; the tests run as root)
 //   KESTRIN_FAULT_RACE=path       right before each plain renameat or
 //                                 rename, another process makes a file at
-//                                 the new name (not at the program's own
-//                                 private names); each name it makes is
+//                                 the new name (not at the program's
+//                                 temporary names, nor in the directory of
+//                                 its own, which no other user enters), and
+//                                 right before the removal of a name in the
+//                                 form of the link chain's aside name
+//                                 (`.kestrin-PID.0`) it moves a file of its
+//                                 own onto that name; each name it makes is
 //                                 written to `path`, ended by a zero byte
 //   KESTRIN_FAULT_COUNT_FILE=path the number of calls, written at exit
 //   KESTRIN_INTRUDE_AFTER_LINK=k  right after the k-th link is made, another
@@ -55,10 +71,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-enum class Fault { kNone, kError, kLost, kKill, kSignal, kMakeDirectory };
+enum class Fault {
+  kNone,
+  kError,
+  kLost,
+  kKill,
+  kSignal,
+  kMakeDirectory,
+  kLowercase
+};
 
 // Which calls are counted: those that make or remove a name, or one other.
 enum class Counted { kNames, kOpenat, kReaddir };
@@ -76,6 +101,7 @@ struct Plan {
   bool protected_links = false;
   const char* race_log = nullptr;
   Counted counted = Counted::kNames;
+  int then_error = 0;  // every call after the fault's own fails so
 };
 
 Plan g_plan;
@@ -101,6 +127,10 @@ constexpr Named kSignals[] = {
     {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
     {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ},     {"SIGPIPE", SIGPIPE},
     {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
+    // A fault's signal, sent by another process: no fault of the program's.
+    {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},
+    {"SIGILL", SIGILL},       {"SIGABRT", SIGABRT},     {"SIGTRAP", SIGTRAP},
+    {"SIGSYS", SIGSYS},
 };
 
 // The value that `table` gives `name`, or 0.
@@ -132,6 +162,8 @@ void ReadFault(const char* fault, Plan& plan) {
     plan.fault = Fault::kKill;
   } else if (std::strcmp(fault, "mkdir") == 0) {
     plan.fault = Fault::kMakeDirectory;
+  } else if (std::strcmp(fault, "lowercase") == 0) {
+    plan.fault = Fault::kLowercase;
   } else if (std::strncmp(fault, kLost, sizeof kLost - 1) == 0) {
     const char* error = fault + sizeof kLost - 1;
     plan.fault = Fault::kLost;
@@ -142,7 +174,8 @@ void ReadFault(const char* fault, Plan& plan) {
     plan.fault = Fault::kError;
   }
   if (plan.error == 0 && plan.fault != Fault::kKill &&
-      plan.fault != Fault::kMakeDirectory) {
+      plan.fault != Fault::kMakeDirectory &&
+      plan.fault != Fault::kLowercase) {
     plan.fault = Fault::kNone;
   }
 }
@@ -169,6 +202,9 @@ Plan ReadPlan() {
   plan.path = std::getenv("KESTRIN_FAULT_PATH");
   plan.protected_links = std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr;
   plan.race_log = std::getenv("KESTRIN_FAULT_RACE");
+  if (const char* then = std::getenv("KESTRIN_FAULT_THEN")) {
+    plan.then_error = ValueOf(kErrors, then);
+  }
   if (plan.fault == Fault::kMakeDirectory && plan.path == nullptr) {
     plan.fault = Fault::kNone;
   }
@@ -179,9 +215,12 @@ Plan ReadPlan() {
   return plan;
 }
 
+void FinishLowercasing();
+
 __attribute__((constructor)) void Start() { g_plan = ReadPlan(); }
 
 __attribute__((destructor)) void WriteCount() {
+  FinishLowercasing();
   if (g_plan.count_file == nullptr) return;
   FILE* out = std::fopen(g_plan.count_file, "w");
   if (out == nullptr) return;
@@ -196,10 +235,23 @@ Function Next(const char* name) {
 
 // The call as the plan gives it: `make` makes it. Calls of a kind that
 // the plan does not count are made as they are.
+// The first name of the call being made, where it has one: what a racer
+// that lowercases a file acts on.
+int g_from_fd = AT_FDCWD;
+const char* g_from = nullptr;
+
+void LowercaseBeforehand();
+
 template <typename Make>
 int Count(Counted kind, Make make) {
   if (kind != g_plan.counted) return make();
   ++g_calls;
+  FinishLowercasing();
+  if (g_plan.then_error != 0 && g_plan.at > 0 &&
+      g_calls >= g_plan.at + g_plan.times) {
+    errno = g_plan.then_error;
+    return -1;
+  }
   if (g_calls < g_plan.at || g_calls >= g_plan.at + g_plan.times) {
     return make();
   }
@@ -222,6 +274,9 @@ int Count(Counted kind, Make make) {
     case Fault::kMakeDirectory:
       mkdir(g_plan.path, 0755);
       break;
+    case Fault::kLowercase:
+      LowercaseBeforehand();
+      break;
     case Fault::kNone:
       break;
   }
@@ -232,6 +287,84 @@ int RealRenameat(int from_fd, const char* from, int to_fd, const char* to) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*)>("renameat");
   return next(from_fd, from, to_fd, to);
+}
+
+// Whether the directory holds an entry of exactly `path`'s last name, as
+// its listing spells it: a file system that ignores case finds the file
+// itself by the lowered name, and FUSE makes its inode numbers up.
+bool EntryOfExactly(int directory_fd, const char* path) {
+  const char* base = std::strrchr(path, '/');
+  const std::string directory =
+      base == nullptr ? std::string(".") : std::string(path, base + 1);
+  base = base == nullptr ? path : base + 1;
+  const int fd = openat(directory_fd, directory.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (listing == nullptr) {
+    if (fd >= 0) close(fd);
+    return true;  // unknown: taken
+  }
+  static const auto next_readdir = Next<struct dirent* (*)(DIR*)>("readdir");
+  bool found = false;
+  while (const struct dirent* entry = next_readdir(listing)) {
+    found = found || std::strcmp(entry->d_name, base) == 0;
+  }
+  closedir(listing);
+  return found;
+}
+
+// Another run lowercases the file that the call is about to rename: to
+// its temporary name for it first, then, right before the next call, on
+// to the lowered name.
+int g_lowering_fd = AT_FDCWD;
+char g_lowering_from[4096];  // empty when no file waits
+char g_lowering_to[4096];
+
+void LowercaseBeforehand() {
+  if (g_from == nullptr || g_lowering_from[0] != '\0') return;
+  const char* base = std::strrchr(g_from, '/');
+  base = base == nullptr ? g_from : base + 1;
+  const std::size_t directory = static_cast<std::size_t>(base - g_from);
+  char lowered[4096];
+  if (std::strlen(g_from) >= sizeof lowered - 32) return;
+  bool changed = false;
+  for (std::size_t i = 0;; ++i) {
+    const unsigned char c = static_cast<unsigned char>(g_from[i]);
+    if (c >= 0x80) return;  // only an ASCII name, lowered as the program would
+    lowered[i] = i >= directory && c >= 'A' && c <= 'Z'
+                     ? static_cast<char>(c + 32)
+                     : static_cast<char>(c);
+    changed = changed || lowered[i] != g_from[i];
+    if (c == '\0') break;
+  }
+  struct stat from_status;
+  if (!changed ||
+      fstatat(g_from_fd, g_from, &from_status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      EntryOfExactly(g_from_fd, lowered)) {
+    return;
+  }
+  char own[4096];
+  std::memcpy(own, g_from, directory);
+  std::snprintf(own + directory, sizeof own - directory, ".kestrin-99999-%s",
+                lowered + directory);
+  if (RealRenameat(g_from_fd, g_from, g_from_fd, own) == 0) {
+    // Its own descriptor: the program may close its own before the end.
+    g_lowering_fd = g_from_fd == AT_FDCWD
+                        ? AT_FDCWD
+                        : fcntl(g_from_fd, F_DUPFD_CLOEXEC, 0);
+    std::strcpy(g_lowering_from, own);
+    std::strcpy(g_lowering_to, lowered);
+  }
+}
+
+void FinishLowercasing() {
+  if (g_lowering_from[0] == '\0') return;
+  if (!EntryOfExactly(g_lowering_fd, g_lowering_to)) {
+    RealRenameat(g_lowering_fd, g_lowering_from, g_lowering_fd,
+                 g_lowering_to);
+  }
+  if (g_lowering_fd >= 0) close(g_lowering_fd);
+  g_lowering_from[0] = '\0';
 }
 
 // As another process would: a file made under a name of its own, then
@@ -261,6 +394,7 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
               unsigned int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] {
     if (!g_plan.refuse_flag || flags == 0) {
       return next(from_fd, from, to_fd, to, flags);
@@ -283,38 +417,94 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
 // The program's own private names (`.kestrin-...`) are a window of their
 // own, stated in docs/rules.md: the racer makes files at the names that a
 // user's file could bear.
-void RaceTo(int to_fd, const char* to) {
-  if (g_plan.race_log == nullptr) return;
+bool IsPrivateName(int to_fd, const char* to) {
   const char* base = std::strrchr(to, '/');
   if (std::strncmp(base == nullptr ? to : base + 1, ".kestrin-", 9) == 0) {
-    return;
+    return true;
   }
+  // Within the directory of the program's own, which no one else enters.
+  char directory[4096];
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", to_fd);
+  const ssize_t length =
+      to_fd == AT_FDCWD ? -1 : readlink(link, directory, sizeof directory - 1);
+  if (length <= 0) return false;
+  directory[length] = '\0';
+  const char* last = std::strrchr(directory, '/');
+  return std::strncmp(last == nullptr ? directory : last + 1, ".kestrin-",
+                      9) == 0;
+}
+
+// `.kestrin-PID.0`, where the link chain once moved an old name aside.
+bool IsAsideForm(const char* name) {
+  const char* base = std::strrchr(name, '/');
+  base = base == nullptr ? name : base + 1;
+  if (std::strncmp(base, ".kestrin-", 9) != 0) return false;
+  const char* digits = base + 9;
+  const char* end = digits;
+  while (*end >= '0' && *end <= '9') ++end;
+  return end != digits && std::strcmp(end, ".0") == 0;
+}
+
+void LogRacer(const char* name) {
+  FILE* log = std::fopen(g_plan.race_log, "ab");
+  if (log == nullptr) return;
+  std::fwrite(name, 1, std::strlen(name) + 1, log);
+  std::fclose(log);
+}
+
+// Another process's file, made at `name` with the next openat, which
+// counts nothing: false where it could not be made.
+bool MakeRacersFile(int directory_fd, const char* name) {
   static const auto next_openat =
       Next<int (*)(int, const char*, int, ...)>("openat");
-  const int fd =
-      next_openat(to_fd, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  const int fd = next_openat(directory_fd, name,
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
   static const char kContents[] = "made by another process";
   const bool written =
       write(fd, kContents, sizeof kContents - 1) ==
       static_cast<ssize_t>(sizeof kContents - 1);
   close(fd);
-  FILE* log = std::fopen(g_plan.race_log, "ab");
-  if (log == nullptr || !written) return;
-  std::fwrite(to, 1, std::strlen(to) + 1, log);
-  std::fclose(log);
+  return written;
+}
+
+// Right before the removal of `name`, in the aside form, another process
+// moves a file of its own onto it.
+void RaceOntoAside(int directory_fd, const char* name) {
+  if (g_plan.race_log == nullptr || !IsAsideForm(name) ||
+      IsPrivateName(directory_fd, name + std::strlen(name))) {
+    return;
+  }
+  char own[4096];
+  if (std::snprintf(own, sizeof own, "%s.racer", name) <
+          static_cast<int>(sizeof own) &&
+      MakeRacersFile(directory_fd, own) &&
+      RealRenameat(directory_fd, own, directory_fd, name) == 0) {
+    LogRacer(name);
+  }
+}
+
+void RaceTo(int to_fd, const char* to) {
+  if (g_plan.race_log == nullptr ||
+      (IsPrivateName(to_fd, to) && !IsAsideForm(to))) {
+    return;
+  }
+  if (MakeRacersFile(to_fd, to)) LogRacer(to);
 }
 
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*)>("renameat");
   RaceTo(to_fd, to);
+  g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] { return next(from_fd, from, to_fd, to); });
 }
 
 int rename(const char* from, const char* to) {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
   RaceTo(AT_FDCWD, to);
+  g_from_fd = AT_FDCWD, g_from = from;
   return Count(Counted::kNames, [&] { return next(from, to); });
 }
 
@@ -328,6 +518,7 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] {
     if (g_plan.protected_links && OwnedByAnother(from_fd, from)) {
       errno = EPERM;
@@ -341,6 +532,8 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
 
 int unlinkat(int directory_fd, const char* name, int flags) {
   static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
+  if (flags == 0) RaceOntoAside(directory_fd, name);
+  g_from = nullptr;
   return Count(Counted::kNames, [&] { return next(directory_fd, name, flags); });
 }
 

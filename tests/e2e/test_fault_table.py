@@ -38,13 +38,18 @@ FAULTS = ["EIO", "ENOSPC", "lost", "kill"]
 SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2",
            "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ", "SIGPIPE",
            "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGRTMIN", "SIGRTMIN+1",
-           "SIGRTMAX"]
+           "SIGRTMAX",
+           # the two real-time signals below SIGRTMIN that glibc keeps for
+           # itself, and a fault's signals, sent by another process
+           "SIGRTMIN-2", "SIGRTMIN-1", "SIGSEGV", "SIGBUS", "SIGFPE",
+           "SIGILL", "SIGABRT", "SIGTRAP", "SIGSYS"]
 
 
 def signal_named(name):
-    """The number of a signal of SIGNALS, SIGRTMIN+n included."""
-    base, plus, offset = name.partition("+")
-    return getattr(signal, base) + (int(offset) if plus else 0)
+    """The number of a signal of SIGNALS, SIGRTMIN+n and -n included."""
+    base, sign, offset = re.match(r"(\w+?)(?:([+-])(\d+))?\Z", name).groups()
+    step = int(offset) if sign == "+" else -int(offset) if sign else 0
+    return getattr(signal, base) + step
 # What a call may answer, made or not: a device, the disk, a name found
 # taken (NFS's answer to a retransmitted call), refusals that read as a
 # platform's, and a server's.
@@ -54,8 +59,15 @@ FIRST_CALLS = 10
 PLATFORMS = {"direct": {}, "link-chain": {"KESTRIN_FAULT_REFUSE_FLAG": "1"},
              "flag-call-refused": {"KESTRIN_FAULT_REFUSE_FLAG": "EPERM"}}
 TEMPORARY = re.compile(rb"\.kestrin-[0-9]+(-.+|\.[0-9]+)\Z", re.S)
-# Where the link chain moves an old name to be checked before it goes.
-ASIDE = re.compile(rb"\.kestrin-[0-9]+\.0\Z")
+# Where the link chain moves an old name to be checked before it goes: a
+# directory of the run's own, and the old name in it.
+ASIDE = re.compile(rb"\.kestrin-[0-9]+\.0/.+\Z", re.S)
+BETWEEN_NAMES_LINE = lines.between_names
+ASIDE_DIRECTORY = re.compile(rb"\.kestrin-[0-9]+\.0\Z")
+# What the run's own file, linked to learn whether links are made, leaves.
+ASIDE_PROBES = re.compile(rb"\.kestrin-[0-9]+\.0/(probe|link)\Z")
+QUIET_RUN = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
 FAT_TRIALS_A_DIRECTORY = 16  # fusefat corrupts larger directories
 
 
@@ -103,13 +115,22 @@ def as_a_user_runs_it():
     and Python ignores SIGPIPE), and
     SIGQUIT leaves no core file in the directory under test."""
     for name in SIGNALS:
-        signal.signal(signal_named(name), signal.SIG_DFL)
+        try:
+            signal.signal(signal_named(name), signal.SIG_DFL)
+        except OSError:
+            pass  # glibc's own two, which no one has set
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
+# The sanitizers' build would answer a fault's signal, sent, with a report
+# of its own; here it takes its default course, as in a user's build.
+ASAN_OPTIONS = ("verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:"
+                "handle_sigfpe=0:handle_sigill=0:handle_abort=0")
+
+
 def run(kestrin, shim, directory, env):
-    full = dict(os.environ, LD_PRELOAD=shim,
-                ASAN_OPTIONS="verify_asan_link_order=0", **env)
+    full = dict(os.environ, LD_PRELOAD=shim, ASAN_OPTIONS=ASAN_OPTIONS,
+                **env)
     return kestrin.run([b"*"], cwd=directory, env=full,
                        preexec_fn=as_a_user_runs_it)
 
@@ -165,6 +186,17 @@ def check(directory, status, err, why, killed=False):
         for choice in must:
             assert choice & set(lines), (why, old, names, lines)
         every_renamed = every_renamed and names == [tree.lower_ascii(old)]
+    if killed:
+        # SIGKILL may leave the run's own directory, empty, or holding the
+        # empty file that asks whether links are made, which a later run
+        # tells of.
+        for name, entry in sorted(found.items()):
+            if ASIDE_DIRECTORY.match(name) and entry == ("dir", None):
+                del found[name]
+            elif ASIDE_PROBES.match(name) and entry == ("file", b""):
+                del found[name]
+                allowed.add(BETWEEN_NAMES_LINE(name))
+                every_renamed = False
     assert not found, (why, "entries that are no file's", sorted(found))
     assert set(lines) <= allowed, (why, lines)
     assert status == (0 if every_renamed else 1), (why, status, lines)
@@ -354,14 +386,18 @@ def with_descriptors(limit):
 def test_few_descriptors_leave_every_line_true(kestrin, shim, tmpfs_workdir,
                                                way):
     """With four descriptors the scan holds the fourth, and no lookup of an
-    entry needs one of its own; an openat that fails, wherever it comes,
+    entry needs one of its own (the link chain holds a fifth, the directory
+    of its own); an openat that fails, wherever it comes,
     leaves every line true."""
     trials = Trials(tmpfs_workdir, 1000)
     directory = trials.make()
     full = dict(os.environ, LD_PRELOAD=shim,
                 ASAN_OPTIONS="verify_asan_link_order=0", **PLATFORMS[way])
+    # The link chain holds one more: the directory of its own where an old
+    # name waits to be checked.
     status, _, err = kestrin.run([b"*"], cwd=directory, env=full,
-                                 preexec_fn=with_descriptors(4))
+                                 preexec_fn=with_descriptors(
+                                     4 if way == "direct" else 5))
     check(directory, status, err, "four descriptors")
     assert (status, err) == (0, b""), "four descriptors"
     for at in range(1, 5):
@@ -419,22 +455,49 @@ def race_log_names(log):
         return [name for name in made.read().split(b"\0") if name]
 
 
+# How Linux comes to refuse one file's link with EPERM, as a file system
+# without links refuses every one: the file is another user's, whom
+# fs.protected_hardlinks keeps from linking it (the shim, as root is spared
+# it), or it is the user's own, immutable or append-only.
+LINK_REFUSALS = {"protected": {"KESTRIN_FAULT_PROTECTED_LINKS": "1"},
+                 "immutable": {}, "append-only": {}}
+
+
+def refuse_links_to(path, cause):
+    if cause == "protected":
+        os.chown(path, 65534, 65534)
+    else:
+        flag = "+i" if cause == "immutable" else "+a"
+        made = subprocess.run(["chattr", flag, path], **QUIET_RUN)
+        require(made.returncode == 0, f"chattr {flag} is refused here")
+
+
+def unrefuse_links_to(path, cause):
+    if cause != "protected":
+        subprocess.run(["chattr", "-i", "-a", path], **QUIET_RUN)
+
+
+@pytest.mark.parametrize("cause", sorted(LINK_REFUSALS))
+@pytest.mark.parametrize("way", ["link-chain", "flag-call-refused"])
 def test_a_link_refused_for_one_file_leaves_the_next_unreplaceable(
-        kestrin, shim, tmpfs_workdir):
+        kestrin, shim, tmpfs_workdir, way, cause):
     """Where the no-replace flag is refused, a rename is a link and a
-    removal. The file listed first is not the user's, and Linux refuses its
-    link (fs.protected_hardlinks); another process makes a file at each new
-    name right before any rename that could replace it. That file alone
-    gets its line; every other goes by a link, and no file of the other
-    process is lost."""
+    removal. Linux refuses the link of the file listed first, whoever owns
+    it; another process makes a file at each new name right before any
+    rename that could replace it. That file alone keeps its name, with its
+    line; every other goes by a link, and no file of the other process is
+    lost."""
     directory = Trials(tmpfs_workdir, 1000).make()
     first = os.listdir(os.fsencode(directory))[0]
-    os.chown(os.path.join(os.fsencode(directory), first), 65534, 65534)
+    first_path = os.path.join(os.fsencode(directory), first)
+    refuse_links_to(first_path, cause)
     log = directory + ".race"
-    status, _, err = run(kestrin, shim, directory,
-                         dict(PLATFORMS["link-chain"],
-                              KESTRIN_FAULT_PROTECTED_LINKS="1",
-                              KESTRIN_FAULT_RACE=log))
+    try:
+        status, _, err = run(kestrin, shim, directory,
+                             dict(PLATFORMS[way], **LINK_REFUSALS[cause],
+                                  KESTRIN_FAULT_RACE=log))
+    finally:
+        unrefuse_links_to(first_path, cause)
     for name in race_log_names(log):
         path = os.path.join(os.fsencode(directory), name)
         with open(path, "rb") as made:

@@ -166,21 +166,40 @@ class Program:
         if example.locale:
             env["LANG"] = example.locale
         if self.shim:
+            # A fault's signal, sent, takes its default course in the
+            # sanitizers' build too, as in a user's.
             env.update(LD_PRELOAD=self.shim,
-                       ASAN_OPTIONS="verify_asan_link_order=0",
+                       ASAN_OPTIONS="verify_asan_link_order=0:handle_segv=0:"
+                       "handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+                       "handle_abort=0",
                        KESTRIN_FAULT_COUNT_FILE=count_file)
             if "refuse" in example.fault:
                 env["KESTRIN_FAULT_REFUSE_FLAG"] = "1"
+                if example.file_system != "exfat" and \
+                        example.fault[0] not in ["lowercase"] + \
+                        examples.SIGNALS:
+                    # Another process that makes a file where the link
+                    # chain's aside name was, and moves one onto it right
+                    # before its removal. exFAT has no links, and a
+                    # checked rename there can replace (docs/rules.md);
+                    # a signal or a racer of its own is another example's.
+                    env["KESTRIN_FAULT_RACE"] = count_file + ".race"
+            if "failing" in example.fault:
+                env["KESTRIN_FAULT_THEN"] = "EIO"
             if "protected" in example.fault:
                 env.update(KESTRIN_FAULT_PROTECTED_LINKS="1",
                            KESTRIN_FAULT_RACE=count_file + ".race")
             if example.fault[:1] == ("readdir",):
                 env.update(KESTRIN_FAULT="EIO", KESTRIN_FAULT_CALLS="readdir",
                            KESTRIN_FAULT_AT=str(example.fault[-1]))
-            if example.fault and example.fault[0] in ["lost", "EIO"] + \
-                    examples.SIGNALS:
+            if example.fault and example.fault[0] in [
+                    "lost", "EIO", "lowercase"] + examples.SIGNALS:
                 env.update(KESTRIN_FAULT=example.fault[0],
                            KESTRIN_FAULT_AT=str(example.fault[-1]))
+                if example.fault[0] == "lowercase":
+                    # Each file, from there on, right before its first
+                    # rename.
+                    env["KESTRIN_FAULT_TIMES"] = "1000"
         return env
 
     def page(self, example):
@@ -227,7 +246,10 @@ def signals_by_default():
     ignores SIGPIPE, and a shell that starts the tests in the background
     may ignore others); no core file is left."""
     for name in examples.SIGNALS:
-        signal.signal(examples.signal_number(name), signal.SIG_DFL)
+        try:
+            signal.signal(examples.signal_number(name), signal.SIG_DFL)
+        except OSError:
+            pass  # glibc's own two, which no one has set
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 

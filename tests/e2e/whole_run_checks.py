@@ -180,14 +180,15 @@ def check_run(run):
         if not inside(rel):
             expect(after_all.get(rel) == entry, "changed outside:", rel)
     for rel in after_all:
-        expect(rel in before_all or inside(rel), "made outside:", rel)
+        expect(rel in before_all or inside(rel) or _left_aside_within(
+            run, changed_floor, rel), "made outside:", rel)
 
     outcome = _outcome(run, before_floors, after_floors)
     if changed_floor:
         before_d, after_d = before_floors[changed_floor], after_floors[changed_floor]
         borne = {n for names in states(before_d, after_d).values() for n in names}
-        expect(set(after_d) <= borne, "names of no entry before:",
-               sorted(set(after_d) - borne))
+        expect(set(after_d) - _left_aside(run, changed_floor) <= borne,
+               "names of no entry before:", sorted(set(after_d) - borne))
     for (floor, name), (state, _, now, _) in outcome.items():
         kind = before_floors[floor][name][0]
         expect(state in ("kept", "lowered", "temporary", "both"),
@@ -201,11 +202,13 @@ def check_run(run):
                               else None)
     for (floor, name), (state, lined, now, forms) in outcome.items():
         # Under both names, or under a temporary one: a line says where.
+        # A run that a signal ended may have said so before it ended.
+        told = (floor, name) in getattr(run, "told_before", set())
         if state == "both":
-            expect("both" in forms, "no line says where the file is:", name,
-                   now)
+            expect("both" in forms or told, "no line says where the file is:",
+                   name, now)
         if state == "temporary":
-            expect(forms & {"moved", "between"},
+            expect(forms & {"moved", "between"} or told,
                    "no line says where the file is:", name, now)
         kind = _kind(ex, floor, name)
         wanted = (floor == changed_floor and matched.get(name) is True and
@@ -255,6 +258,34 @@ def check_run(run):
         expect(run.calls <= len(renames), "renames made:", run.calls,
                "where one each for", len(renames), "files")
     return {key: (value[0], value[1]) for key, value in outcome.items()}
+
+
+ASIDE_DIRECTORY = re.compile(rb"\.kestrin-[0-9]+\.0\Z")
+
+
+def _left_aside(run, floor):
+    """The link chain's directory of its own, left where every call after a
+    fault failed, each removal and the way back too: empty, or holding a
+    second name of a file that bears its new name (docs/rules.md)."""
+    if "failing" not in run.example.fault:
+        return set()
+    return {name for name, ident in run.after[0][floor].items()
+            if ident[0] == "dir" and ASIDE_DIRECTORY.match(name)}
+
+
+def _names_left_aside(run, written):
+    """Whether a line's name is of what stays in such a directory."""
+    directory, slash, _ = written.partition(b"/")
+    return bool(slash) and any(directory in _left_aside(run, floor)
+                               for floor in FLOORS)
+
+
+def _left_aside_within(run, floor, rel):
+    """Whether `rel` is, or lies in, such a directory of the floor."""
+    if floor is None:
+        return False
+    inner = os.path.relpath(rel, run.relative[floor])
+    return inner.split(b"/")[0] in _left_aside(run, floor)
 
 
 def _told_a_read_that_failed(run, broken_off):
@@ -327,6 +358,9 @@ def _check_lines(run, lines, outcome, floor_hint):
             broken_off = True  # the line of a scan that broke off
             run.broke_off_line = groups[0]
             continue
+        if entry is None and form == "between" and _names_left_aside(
+                run, groups[0]):
+            continue  # told of what stays in the link chain's directory
         expect(entry is not None, "a line names no entry:", line)
         record = outcome[(floor, entry)]
         record[1] = True
@@ -352,13 +386,26 @@ def _check_lines(run, lines, outcome, floor_hint):
 def check_ended_run(run, err, ended_after):
     """A run that a signal ended may have told, before the signal came, of
     a file that it could not rename or of one that it found between two
-    names: each line it wrote is true of the tree that it left."""
+    names: each line it wrote is true of the tree that it left. The signal
+    waited while a file was between names and until its lines were out, so
+    a file that it left under a temporary name or under two has its line."""
     lines = _shown_lines(run, err)
     outcome = _outcome(run, run.before[0], ended_after)
     search = run.search
     floor = search.floor if search and search.kind in (
         "pattern", "exact") else None
     _check_lines(run, lines, outcome, floor)
+    run.told_before = {key for key, (_, _, _, forms) in outcome.items()
+                       if forms & {"both", "moved", "between"}}
+    for (_, name), (state, _, now, forms) in outcome.items():
+        if state == "both":
+            expect("both" in forms, "a signal left a file under two names, "
+                   "with no line:", name, now)
+        if state == "temporary":
+            expect(forms & {"moved", "between"}, "a signal left a file "
+                   "under its temporary name, with no line:", name, now)
+        expect(state != "moved" and state != "lost", "a signal left a file "
+               "under no name of its own:", name, now)
 
 
 def _named(run, floor, written):

@@ -5,6 +5,7 @@ natively, a fault. Drawn by Hypothesis, made on disk by `materialize`.
 """
 import functools
 import os
+import re
 import signal
 import stat
 from dataclasses import dataclass, field
@@ -235,7 +236,17 @@ def arguments(draw):
 
 FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
                        ("EIO",), ("EIO", "refuse"), ("signal",),
-                       ("signal", "refuse"),
+                       ("signal", "refuse"), ("signal",),
+                       ("signal", "refuse"), ("signal", "refuse"),
+                       # A signal, and every step after it refused with
+                       # EIO: the lines that say where a file ended are
+                       # out before the signal takes its course.
+                       ("signal", "failing"), ("signal", "failing"),
+                       ("signal", "failing", "refuse"),
+                       # Another run lowercases the file that a call is
+                       # about to rename.
+                       ("lowercase",), ("lowercase",), ("lowercase",),
+                       ("lowercase", "refuse"),
                        # Links of others' files refused, as Linux's
                        # fs.protected_hardlinks refuses them, while another
                        # process makes a file at each new name right before
@@ -245,10 +256,37 @@ FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
           # that fails with EIO at its k-th call, before the first match or
           # after it.
           [("descriptors",), ("readdir",)])
-# Signals whose default ends the process, one of each kind: a user's, a
-# timer's, a limit's, a broken pipe's, a real-time one. One comes right
-# before a call that makes or removes a name; a second run follows.
-SIGNALS = ["SIGUSR1", "SIGALRM", "SIGXCPU", "SIGPIPE", "SIGRTMIN"]
+
+
+def _signal_name(number):
+    if number >= signal.SIGRTMIN:
+        return f"SIGRTMIN+{number - signal.SIGRTMIN}"
+    try:
+        return signal.Signals(number).name
+    except ValueError:  # the two that glibc keeps for itself
+        return f"SIGRTMIN-{signal.SIGRTMIN - number}"
+
+
+# Every signal that a process can block and whose default ends it, by its
+# number: a user's, a terminal's, a timer's, a limit's, a broken pipe's, a
+# fault's sent by another process, the real-time range and the two below
+# it that glibc keeps. One comes right before a call that makes or removes
+# a name; a second run follows.
+NOT_ENDING = {signal.SIGKILL, signal.SIGSTOP, signal.SIGCHLD, signal.SIGCONT,
+              signal.SIGURG, signal.SIGWINCH, signal.SIGTSTP, signal.SIGTTIN,
+              signal.SIGTTOU}
+SIGNALS = [_signal_name(n) for n in range(1, signal.SIGRTMAX + 1)
+           if n not in NOT_ENDING]
+# Drawn a kind first, then a number of it, so that each kind comes as
+# often as another, however many numbers it has.
+FAULT_SIGNALS = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT",
+                 "SIGTRAP", "SIGSYS"}
+SIGNAL_KINDS = [
+    [n for n in SIGNALS if n in FAULT_SIGNALS],
+    [n for n in SIGNALS if n.startswith("SIGRTMIN-")],
+    [n for n in SIGNALS if n.startswith("SIGRTMIN+")],
+    [n for n in SIGNALS if n not in FAULT_SIGNALS and
+     not n.startswith("SIGRTMIN")]]
 
 
 @st.composite
@@ -280,15 +318,25 @@ def examples(draw, wine):
                for floor in FLOORS}
     fault = () if wine else draw(st.sampled_from(FAULTS))
     if fault and fault[0] == "signal":
-        fault = (draw(st.sampled_from(SIGNALS)),) + fault[1:]
-    if fault and fault[0] in ["lost", "EIO"] + SIGNALS:
+        kind = draw(st.sampled_from(SIGNAL_KINDS))
+        fault = (draw(st.sampled_from(kind)),) + fault[1:]
+    if fault and fault[0] in ["lost", "EIO", "lowercase"]:
         fault = fault + (draw(st.integers(1, 4)),)
+    if fault and fault[0] in SIGNALS:
+        # Two renames through a temporary name, after the calls that learn
+        # the platform, come later than a first few calls.
+        fault = fault + (draw(st.integers(1, 8)),)
     if fault == ("descriptors",):
         fault = fault + (draw(st.integers(4, 5)),)
     if fault == ("readdir",):
         fault = fault + (draw(st.integers(1, 6)),)
     file_system = draw(st.sampled_from(
         ["tmp", "tmp", "tmpfs", "exfat"] if wine else NATIVE_FILE_SYSTEMS))
+    if fault and fault[0] in ["lowercase"] + SIGNALS and \
+            "refuse" not in fault and draw(st.booleans()):
+        # Two renames through a temporary name, each file between its
+        # names for a while.
+        file_system = "exfat"
     foreign = 0
     if "protected" in fault:
         if file_system == "exfat" or os.geteuid() != 0:
@@ -487,9 +535,10 @@ def _pattern_from(name, bits):
 
 
 def signal_number(name):
-    """The number of a signal of SIGNALS, SIGRTMIN+n included."""
-    base, plus, offset = name.partition("+")
-    return getattr(signal, base) + (int(offset) if plus else 0)
+    """The number of a signal of SIGNALS, SIGRTMIN+n and -n included."""
+    base, sign, offset = re.match(r"(\w+?)(?:([+-])(\d+))?\Z", name).groups()
+    return getattr(signal, base) + (int(offset) * (1 if sign == "+" else -1)
+                                    if sign else 0)
 
 
 def descriptor_limit(example):

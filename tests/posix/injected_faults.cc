@@ -120,12 +120,42 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
                    [&] { return next(from_fd, from, to_fd, to, flags); });
 }
 
+}  // extern "C"
+
+namespace {
+
+// Whether `name` is, or lies in a directory that is, one of the program's
+// own: ".kestrin-...".
+bool IsTheProgramsOwn(int directory_fd, const char* name) {
+  const auto own = [](const char* path) {
+    const char* last = std::strrchr(path, '/');
+    return std::strncmp(last == nullptr ? path : last + 1, ".kestrin-", 9) == 0;
+  };
+  if (own(name)) return true;
+  if (std::strchr(name, '/') != nullptr) {
+    const std::string directory(name, std::strrchr(name, '/'));
+    return own(directory.c_str());
+  }
+  char path[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(directory_fd);
+  const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+  if (directory_fd == AT_FDCWD || length <= 0) return false;
+  path[length] = '\0';
+  return own(path);
+}
+
+}  // namespace
+
+extern "C" {
+
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   ++g_faults.counts.renameat;
-  const char* new_name = std::strrchr(to, '/');
-  new_name = new_name == nullptr ? to : new_name + 1;
-  if (std::strncmp(new_name, ".kestrin-", 9) == 0) {
+  if (IsTheProgramsOwn(to_fd, to)) {
     ++g_faults.counts.renameat_onto_temporary_names;
+    struct stat status;
+    if (std::strchr(to, '/') == nullptr && fstat(to_fd, &status) == 0) {
+      g_faults.aside_directory = status;
+    }
   }
   return WithFault(g_faults.renameat,
                    [&] { return RealRenameat(from_fd, from, to_fd, to); });
@@ -158,6 +188,12 @@ int unlinkat(int directory_fd, const char* name, int flags) {
   }
   return WithFault(g_faults.unlinkat,
                    [&] { return next(directory_fd, name, flags); });
+}
+
+int mkdirat(int directory_fd, const char* name, mode_t mode) {
+  static const auto next = Next<int (*)(int, const char*, mode_t)>("mkdirat");
+  CreateMeanwhile(directory_fd, name);
+  return next(directory_fd, name, mode);
 }
 
 int fstatat(int directory_fd, const char* name, struct stat* status,

@@ -5,6 +5,8 @@
 #ifndef KESTRIN_TESTS_POSIX_INJECTED_FAULTS_H_
 #define KESTRIN_TESTS_POSIX_INJECTED_FAULTS_H_
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ struct CallFault {
 struct CallCounts {
   int renameat2 = 0;
   int renameat = 0;
-  int renameat_onto_temporary_names = 0;  // ".kestrin-...", among them
+  // among them onto the program's own names: ".kestrin-...", or into its
+  // own directory of that name
+  int renameat_onto_temporary_names = 0;
   int linkat = 0;
   int unlinkat = 0;
 };
@@ -45,8 +49,12 @@ struct InjectedFaults {
   // these contents under the new name.
   std::string replaced_after_link;
   CallCounts counts;
+  // What the last rename into a directory of the program's own found
+  // there: the status of that directory.
+  struct stat aside_directory = {};
   // Another process gives this name to a file of its own at the worst
-  // moment: right after a lookup found it free, right before a link to it.
+  // moment: right after a lookup found it free, right before a link to it
+  // or a directory made under it.
   std::string created_meanwhile;
   std::string created_contents = "created meanwhile";
 };

@@ -157,10 +157,30 @@ TEST_F(LowercaseOverFaultsTest, EachRefusalIsLearntOncePerDirectory) {
     Faults().linkat_refused = true;
     EXPECT_EQ(Run(dir, "*"), kEveryFileRenamed);
     EXPECT_EQ(errors_, "");
-    EXPECT_EQ(counts_.linkat, 1);
+    // The first file's link, and one of a file of the run's own, which
+    // shows that the volume makes none.
+    EXPECT_EQ(counts_.linkat, 2);
     EXPECT_EQ(counts_.renameat2, c.renameat2_calls);
     EXPECT_EQ(counts_.renameat, 4);
     EXPECT_EQ(Present(dir, {"a", "b", "c", "d"}), (Names{"a", "b", "c", "d"}));
+  }
+}
+
+// What a run ended by SIGKILL left in the directory of its own where an
+// old name waits to be checked is told by the next run whose pattern meets
+// it, and left as it is; an empty one is passed over.
+TEST_F(LowercaseOverFaultsTest, WhatAKillLeftAsideIsToldAndKept) {
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty" : "holding a name");
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / ".kestrin-4242.0").c_str(), 0700), 0);
+    if (!empty) dir.WriteFile(".kestrin-4242.0/README.TXT", "readme");
+    dir.WriteFile("readme.txt", "readme");
+    EXPECT_EQ(Run(dir, "*"), empty ? kEveryFileRenamed : kSomeFileNotRenamed);
+    EXPECT_EQ(errors_,
+              empty ? "" : BetweenNamesLine(".kestrin-4242.0/README.TXT", ""));
+    EXPECT_EQ(dir.Exists(".kestrin-4242.0/README.TXT"), !empty);
+    EXPECT_TRUE(dir.Exists(".kestrin-4242.0"));
   }
 }
 

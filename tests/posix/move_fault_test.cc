@@ -173,42 +173,69 @@ TEST_F(MoveFaultTableTest, HardLinkOfTheFileIsTakenWithoutTheFlagToo) {
   }
 }
 
-// Linux refuses a link to a file that the user neither owns nor can write
-// (fs.protected_hardlinks) with EPERM, as a file system without links
-// refuses every one. Only a refusal for a file of the user's own counts as
-// the file system's: then the next rename is a checked one. A refusal for
-// another's file is that file's alone: it keeps its name, never goes by a
-// rename that could replace, and the next file still goes by a link.
-TEST_F(MoveFaultTableTest, ALinkRefusedForAnothersFileSaysNothingOfTheNext) {
+// Linux refuses with EPERM a link to a file that is immutable or
+// append-only, or that the user neither owns nor can write
+// (fs.protected_hardlinks), as a file system without links refuses every
+// one. The refusal is read by its cause, asked of the file system, whoever
+// owns the file: where a file of the run's own is linked, the refusal was
+// the file's alone, which keeps its name, and the next file still goes by
+// a link; where that link is refused too, the volume has none, and each
+// file goes by a checked rename.
+TEST_F(MoveFaultTableTest, ARefusedLinkIsReadByItsCauseNotByTheOwner) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "giving a file away needs root";
   }
-  for (const bool own : {false, true}) {
-    SCOPED_TRACE(own ? "the user's own file" : "another's file");
+  struct RefusalCase {
+    const char* why;
+    bool anothers_file;
+    bool volume_without_links;
+    int plain_renames;  // none where the next file goes by a link
+    int links;          // the files' own and the one that asks
+  };
+  const RefusalCase cases[] = {
+      {"another's file that links refuse", true, false, 0, 3},
+      {"the user's own file that links refuse (immutable)", false, false, 0,
+       3},
+      {"no links on the volume, the files another's (a stick mounted for "
+       "another user)",
+       true, true, 2, 2},
+      {"no links on the volume, the user's own files", false, true, 2, 2},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.why);
     TempDir dir;
     dir.WriteFile("A", "a");
     dir.WriteFile("B", "b");
-    if (!own) {
+    if (c.anothers_file) {
       ASSERT_EQ(chown((dir / "A").c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown((dir / "B").c_str(), 65534, 65534), 0);
     }
     Faults().renameat2_refuses_flag = true;
-    Faults().linkat = {{EPERM, false, 1}};
+    if (c.volume_without_links) {
+      Faults().linkat_refused = true;
+    } else {
+      Faults().linkat = {{EPERM, false, 1}};
+    }
     const bool moved =
         platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str());
-    EXPECT_EQ(moved, own);
-    if (!own) {
-      EXPECT_EQ(platform::GetLastError(), platform::ERROR_ACCESS_DENIED);
-    }
+    const platform::DWORD error = platform::GetLastError();
     EXPECT_TRUE(platform::MoveFileA((dir / "B").c_str(), (dir / "b").c_str()));
     const CallCounts counts = Faults().counts;
     ClearFaults();
-    // The link chain moves an old name aside under a temporary name of its
-    // own before it removes it; a plain rename is any other.
+    EXPECT_EQ(moved, c.volume_without_links);
+    if (!moved) {
+      EXPECT_EQ(error, platform::ERROR_ACCESS_DENIED);
+    }
+    // The link chain moves an old name aside into a directory of its own
+    // before it removes it; a plain rename is any other.
     EXPECT_EQ(counts.renameat - counts.renameat_onto_temporary_names,
-              own ? 2 : 0);
-    EXPECT_EQ(counts.linkat, own ? 1 : 2);
-    EXPECT_EQ(dir.ReadFile(own ? "a" : "A"), "a");
+              c.plain_renames);
+    EXPECT_EQ(counts.linkat, c.links);
+    EXPECT_EQ(dir.ReadFile(moved ? "a" : "A"), "a");
     EXPECT_EQ(dir.ReadFile("b"), "b");
+    // Nothing of the run's own is left.
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::vector<std::string>{moved ? "a" : "A", "b"}));
   }
 }
 
@@ -242,6 +269,64 @@ TEST_F(MoveFaultTableTest, ARenameBetweenDirectoriesLeavesNoNameBehind) {
   EXPECT_EQ(NamesIn(dir / "from"), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(dir / "to"), (std::vector<std::string>{"a"}));
   EXPECT_EQ(dir.ReadFile("to/a"), "a");
+}
+
+// A link renamed by the link chain is compared as a link, never followed:
+// once its old name is aside it is the entry just linked, and it stays a
+// link under its new name, to a file or to nothing.
+TEST_F(MoveFaultTableTest, ALinkStaysALinkUnderItsNewName) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    TempDir dir;
+    if (!dangling) dir.WriteFile("target", "target");
+    ASSERT_EQ(symlink("target", (dir / "LINK").c_str()), 0);
+    Faults().renameat2_refuses_flag = true;
+    EXPECT_TRUE(
+        platform::MoveFileA((dir / "LINK").c_str(), (dir / "link").c_str()));
+    ClearFaults();
+    struct stat status;
+    ASSERT_EQ(lstat((dir / "link").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    char target[16] = {};
+    EXPECT_EQ(readlink((dir / "link").c_str(), target, sizeof target - 1), 6);
+    EXPECT_STREQ(target, "target");
+    EXPECT_EQ(NamesIn(dir.path()),
+              dangling ? (std::vector<std::string>{"link"})
+                       : (std::vector<std::string>{"link", "target"}));
+  }
+}
+
+// The old name waits to be checked in a directory that the run has just
+// made for itself, which no one else may enter: another process that
+// makes that name first, or at the worst moment, keeps what it made, and
+// the file stays under one of its names.
+TEST_F(MoveFaultTableTest, TheOldNameWaitsInADirectoryOfTheRunsOwn) {
+  const std::string aside = ".kestrin-" + std::to_string(getpid()) + ".0";
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the name taken by another" : "the name free");
+    TempDir dir;
+    dir.WriteFile("A", "a");
+    Faults().renameat2_refuses_flag = true;
+    if (taken) {
+      Faults().created_meanwhile = aside;
+      Faults().created_contents = "another's";
+    }
+    const bool moved =
+        platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str());
+    const struct stat directory = Faults().aside_directory;
+    ClearFaults();
+    EXPECT_EQ(moved, !taken);
+    EXPECT_EQ(dir.ReadFile(moved ? "a" : "A"), "a");
+    if (taken) {
+      EXPECT_EQ(dir.ReadFile(aside), "another's");
+      EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{aside, "A"}));
+    } else {
+      EXPECT_TRUE(S_ISDIR(directory.st_mode));
+      EXPECT_EQ(directory.st_mode & 07777, 0700u);
+      EXPECT_EQ(directory.st_uid, geteuid());
+      EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a"}));
+    }
+  }
 }
 
 // The link chain looks at what it is about to remove, at no cost: an entry

@@ -169,6 +169,10 @@ TEST_F(MoveFaultTest, FileCreatedUnderTheNewNameMeanwhileIsNotReplaced) {
   dir_.WriteFile("OLD", "old");
   EXPECT_FALSE(Move("OLD", "new"));
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+  // The link reported failed is not counted as made: the new name finds
+  // another file, not this one, so the old name is never moved aside.
+  EXPECT_EQ(Faults().counts.renameat, 0);
+  EXPECT_EQ(Faults().counts.unlinkat, 0);
   EXPECT_EQ(dir_.ReadFile("OLD"), "old");
   EXPECT_EQ(dir_.ReadFile("new"), "created meanwhile");
 }

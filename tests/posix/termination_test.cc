@@ -2,6 +2,7 @@
 // released by the outermost of nested holds, they end the process as they
 // would have. Each case runs in a process of its own, which the signal ends.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,35 +27,57 @@
 
 namespace {
 
-// Every signal whose default action ends the process and that a process
-// can hold: requests from a user, a terminal, a limit, a timer, a pipe.
-std::vector<int> SignalsThatEndTheProcess() {
-  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,
-                              SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
-                              SIGPROF, SIGXCPU, SIGXFSZ,   SIGPIPE,
-                              SIGIO,   SIGPWR,  SIGSTKFLT};
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
-       ++signal_number) {
-    signals.push_back(signal_number);
+// Every signal whose default action ends the process, by its number: all
+// but SIGKILL and SIGSTOP can be held, the two real-time signals below
+// SIGRTMIN that the C library keeps for itself included, and so can a
+// fault's signal (SIGSEGV, SIGABRT, ...) that is sent, not raised by a fault.
+bool DefaultEndsTheProcess(int signal_number) {
+  switch (signal_number) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+      return false;
+    default:
+      return true;
   }
-  // valgrind keeps these two for itself and delivers neither.
-  if (RUNNING_ON_VALGRIND) {
-    signals.erase(std::remove_if(signals.begin(), signals.end(),
-                                 [](int signal_number) {
-                                   return signal_number == SIGSTKFLT ||
-                                          signal_number == SIGRTMAX;
-                                 }),
-                  signals.end());
+}
+
+// valgrind keeps these for itself and delivers none of them, and stops
+// where a fault's signal comes from kill.
+bool KeptByValgrind(int signal_number) {
+  switch (signal_number) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGTRAP:
+    case SIGSYS:
+    case SIGSTKFLT:
+      return true;
+    default:
+      return signal_number == SIGRTMAX ||
+             (signal_number > SIGSYS && signal_number < SIGRTMIN);
+  }
+}
+
+std::vector<int> SignalsThatEndTheProcess() {
+  std::vector<int> signals;
+  for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    if (DefaultEndsTheProcess(signal_number) &&
+        !(RUNNING_ON_VALGRIND && KeptByValgrind(signal_number))) {
+      signals.push_back(signal_number);
+    }
   }
   return signals;
 }
 
 const std::vector<int> kSignals = SignalsThatEndTheProcess();
-
-// Faults of the program itself are no requests: they end it at once, even
-// inside a hold.
-constexpr int kFaultsOfTheProgram[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-                                       SIGTRAP, SIGSYS, SIGABRT};
 
 // The caller holds (as a case change through a temporary name does), and
 // so does a call inside the hold (as a rename by link does).
@@ -78,13 +101,40 @@ TEST(TerminationDeathTest, OnlyTheOutermostReleaseLetsARequestThrough) {
   }
 }
 
+// Real faults of the program's own, raised by what it executes.
+void SegmentationFault() {
+  void* page =
+      mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile char*>(page) = 1;
+}
+
+// A read past the end of a mapped file that holds nothing.
+void BusError() {
+  char name[] = "/tmp/kestrin-bus-XXXXXX";
+  const int fd = mkstemp(name);
+  unlink(name);
+  void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  static_cast<void>(*static_cast<volatile char*>(page));
+}
+
+void IllegalInstruction() { __builtin_trap(); }
+
+struct RealFault {
+  const char* name;
+  void (*raise)();
+};
+
+constexpr RealFault kRealFaults[] = {{"SIGSEGV", SegmentationFault},
+                                     {"SIGBUS", BusError},
+                                     {"SIGILL", IllegalInstruction},
+                                     {"SIGABRT", std::abort}};
+
 // No core file is left where the tests run.
-void SignalInsideAHold(int signal_number) {
+void FaultInsideAHold(const RealFault& fault) {
   const rlimit no_core = {0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  std::signal(signal_number, SIG_DFL);
   platform::HoldTerminationRequests();
-  kill(getpid(), signal_number);
+  fault.raise();
   std::fputs("held\n", stderr);
   std::exit(0);
 }
@@ -95,10 +145,13 @@ bool EndedInsideTheHold(int status) {
   return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(TerminationDeathTest, AFaultOfTheProgramIsNotHeld) {
-  for (const int signal_number : kFaultsOfTheProgram) {
-    SCOPED_TRACE(signal_number);
-    EXPECT_EXIT(SignalInsideAHold(signal_number), EndedInsideTheHold, "");
+TEST(TerminationDeathTest, AFaultOfTheProgramItselfIsNotHeld) {
+  if (RUNNING_ON_VALGRIND) {
+    GTEST_SKIP() << "valgrind runs each instruction itself, faults too";
+  }
+  for (const RealFault& fault : kRealFaults) {
+    SCOPED_TRACE(fault.name);
+    EXPECT_EXIT(FaultInsideAHold(fault), EndedInsideTheHold, "");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/aside_directory.h"
 #include "platform/posix/find.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
@@ -72,20 +73,21 @@ bool FlagRefused(int error) {
 }
 
 // What a refused link tells. The kernel or the file system may lack links
-// (ENOSYS, EOPNOTSUPP; FAT and exFAT answer EPERM): a fact of the platform,
-// for every later file. But Linux also refuses with EPERM a link to a file
-// that the user neither owns nor can write (fs.protected_hardlinks): a fact
-// of that file alone, which says nothing of the next. So EPERM counts as
-// the platform's only for a file of the user's own.
+// (ENOSYS, EOPNOTSUPP; FAT, exFAT and ntfs-3g where it refuses them answer
+// EPERM): a fact of the directory, for every later file. But Linux answers
+// EPERM too for a file of its own kind: immutable or append-only, or kept
+// from the user by fs.protected_hardlinks, which says nothing of the next
+// file. So the file system is asked, by a link of a file of the run's own;
+// where that cannot be learnt, the refusal is taken as this file's alone,
+// which keeps its name.
 enum class LinkRefusal { kNone, kByThePlatform, kOfThisFile };
 
 LinkRefusal RefusalOfLink(int error, int from_fd, const char* from) {
   if (error == ENOSYS || error == EOPNOTSUPP) return LinkRefusal::kByThePlatform;
   if (error != EPERM) return LinkRefusal::kNone;
-  struct stat status;
-  const bool own = fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   status.st_uid == geteuid();
-  return own ? LinkRefusal::kByThePlatform : LinkRefusal::kOfThisFile;
+  return AskWhetherLinksAreMade(from_fd, from) == LinksHere::kMissing
+             ? LinkRefusal::kByThePlatform
+             : LinkRefusal::kOfThisFile;
 }
 
 int RenameWithFlag(int from_fd, const char* from, int to_fd, const char* to) {

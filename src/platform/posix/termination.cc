@@ -1,67 +1,65 @@
-// Every signal whose default action ends the process and that it can hold
-// waits while a file may be between two names: a user's Ctrl-C or kill, a
-// closing terminal, a CPU or file-size limit, a timer, a broken pipe, a
-// signal of the real-time range. Unblocked, a pending one takes its usual
-// course. A fault of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-// SIGTRAP, SIGSYS, SIGABRT) is no request and is not held, and SIGKILL
-// cannot be: what they leave is named in the README.
+// Every signal that a process can block waits while a file may be between
+// two names, whatever its number and whoever sends it: a user's Ctrl-C or
+// kill, a closing terminal, a limit, a timer, a broken pipe, the real-time
+// range, and SIGSEGV, SIGABRT and the like sent by another process. A fault
+// of the program's own is still delivered: the kernel unblocks a fault that
+// it raises in its own process, and it ends the run. SIGKILL and SIGSTOP
+// cannot be held; what they leave is named in the README. Unblocked, a
+// pending signal takes its usual course.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <csignal>
-#include <initializer_list>
+#include <cstdint>
 
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
 
-// Holds nest: a rename by link holds its own while the renamer may already
-// hold for a case change's two renames. Only the outermost release lets a
-// signal through, and it restores the mask from before the outermost hold.
-int g_holds = 0;
-sigset_t g_mask_before_hold;
+// The C library's sigprocmask leaves out the real-time signals that it
+// keeps for itself (on glibc 32 and 33), whose default action ends the
+// process: the kernel's own call is asked where there is one, with every
+// bit set. The kernel drops SIGKILL and SIGSTOP from any mask itself.
+#if defined(__linux__) && defined(SYS_rt_sigprocmask)
+using KernelMask = std::uint64_t;  // the kernel's 64 signals
 
-sigset_t SignalsThatEndTheProcess() {
+void SetMask(int how, const KernelMask* mask, KernelMask* before) {
+  syscall(SYS_rt_sigprocmask, how, mask, before, sizeof(KernelMask));
+}
+
+KernelMask EverySignal() { return ~KernelMask{0}; }
+#else
+using KernelMask = sigset_t;
+
+void SetMask(int how, const KernelMask* mask, KernelMask* before) {
+  sigprocmask(how, mask, before);
+}
+
+KernelMask EverySignal() {
   sigset_t signals;
-  sigemptyset(&signals);
-  for (const int signal_number : {
-           SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
-#if defined(SIGIO)
-           SIGIO,
-#endif
-#if defined(SIGPOLL)
-           SIGPOLL,
-#endif
-#if defined(SIGPWR)
-           SIGPWR,
-#endif
-#if defined(SIGSTKFLT)
-           SIGSTKFLT,
-#endif
-       }) {
-    sigaddset(&signals, signal_number);
-  }
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-  // The C library keeps the lowest few for itself and leaves them out of
-  // any mask; SIGRTMIN is the first that a program may be sent.
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
-       ++signal_number) {
-    sigaddset(&signals, signal_number);
-  }
-#endif
+  sigfillset(&signals);
   return signals;
 }
+#endif
+
+// Holds nest: a rename by link holds its own while the renamer already
+// holds for the file's steps and lines. Only the outermost release lets a
+// signal through, and it restores the mask from before the outermost hold.
+int g_holds = 0;
+KernelMask g_mask_before_hold;
 
 }  // namespace
 
 void HoldTerminationRequests() {
   if (g_holds++ > 0) return;
-  const sigset_t signals = SignalsThatEndTheProcess();
-  sigprocmask(SIG_BLOCK, &signals, &g_mask_before_hold);
+  const KernelMask signals = EverySignal();
+  SetMask(SIG_BLOCK, &signals, &g_mask_before_hold);
 }
 
 void ReleaseTerminationRequests() {
   if (g_holds == 0 || --g_holds > 0) return;
-  sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
+  SetMask(SIG_SETMASK, &g_mask_before_hold, nullptr);
 }
 
 }  // namespace platform
