@@ -37,6 +37,7 @@ constexpr Page kPages[] = {
     {1252, "CP1252", "kWestern"}, {932, "CP932", "kShiftJis"},
     {936, "CP936", "kGbk"},       {949, "CP949", "kUhc"},
     {950, "CP950", "kBig5"},      {1361, "JOHAB", "kJohab"},
+    {28591, "ISO-8859-1", "kLatin1"}, {28605, "ISO-8859-15", "kLatin9"},
 };
 
 struct UpperRange {

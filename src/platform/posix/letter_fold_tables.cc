@@ -1092,6 +1092,26 @@ const PageLetterRun kJohab[] = {
     {0xDED8, 0x0436, 26},
 };
 
+const PageLetterRun kLatin1[] = {
+    {0x00C0, 0x00C0, 23},
+    {0x00D8, 0x00D8, 7},
+    {0x00E0, 0x00E0, 23},
+    {0x00F8, 0x00F8, 7},
+};
+
+const PageLetterRun kLatin9[] = {
+    {0x00A6, 0x0160, 1},
+    {0x00A8, 0x0161, 1},
+    {0x00B4, 0x017D, 1},
+    {0x00B8, 0x017E, 1},
+    {0x00BC, 0x0152, 2},
+    {0x00BE, 0x0178, 1},
+    {0x00C0, 0x00C0, 23},
+    {0x00D8, 0x00D8, 7},
+    {0x00E0, 0x00E0, 23},
+    {0x00F8, 0x00F8, 8},
+};
+
 const PageLetters kPages[] = {
     {1252, kWestern, 11},
     {932, kShiftJis, 750},
@@ -1099,7 +1119,9 @@ const PageLetters kPages[] = {
     {949, kUhc, 37},
     {950, kBig5, 26},
     {1361, kJohab, 39},
+    {28591, kLatin1, 4},
+    {28605, kLatin9, 10},
 };
-const std::size_t kPageCount = 6;
+const std::size_t kPageCount = 8;
 
 }  // namespace platform::letter_fold_tables
