@@ -36,10 +36,19 @@ TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
       {nullptr, nullptr, "xx_XX.ISO-8859-1@euro", 28591},
       {nullptr, nullptr, "xx_XX.iso88591", 28591},
       {nullptr, nullptr, "xx_XX.ISO-8859-15", 28605},
+      {nullptr, nullptr, "xx_XX.ISO-8859-2", 28592},
+      {nullptr, nullptr, "xx_XX.ISO-8859-4", 28594},
+      {nullptr, nullptr, "xx_XX.ISO-8859-5", 28595},
+      {nullptr, nullptr, "xx_XX.ISO-8859-7", 28597},
+      {nullptr, nullptr, "xx_XX.ISO-8859-13", 28603},
       // Sets that no Windows page holds byte for byte: A to Z alone are
       // letters there.
       {nullptr, nullptr, "xx_XX.KOI8-R", 20127},
       {nullptr, nullptr, "xx_XX.ISO-8859-14", 20127},
+      // Windows has pages of these, but its table of capitals keeps their
+      // dotless i apart from I, where the fold's would not.
+      {nullptr, nullptr, "xx_XX.ISO-8859-3", 20127},
+      {nullptr, nullptr, "xx_XX.ISO-8859-9", 20127},
       {nullptr, nullptr, "xx_XX.eucJP@cjknarrow", 51932},
       {nullptr, nullptr, "xx_XX.EUC-KR", 51949},
       // No set named and no such locale: the C locale's reading.
@@ -89,9 +98,10 @@ TEST(CodePageTest, AsksTheLibraryForTheSetOfALocaleItHas) {
 // set, those with a page of their own included, and a letter under none.
 TEST(CodePageTest, C1BytesAreControlsUnderSingleByteSets) {
   const std::pair<const char*, platform::BOOL> cases[] = {
-      {"xx_XX.ISO-8859-1", 1}, {"xx_XX.ISO-8859-15", 1}, {"xx_XX.KOI8-R", 1},
-      {"C", 1},                {"xx_XX.EUC-KR", 1},      {"C.UTF-8", 0},
-      {"ja_JP.SJIS", 0},
+      {"xx_XX.ISO-8859-1", 1}, {"xx_XX.ISO-8859-15", 1}, {"xx_XX.ISO-8859-2", 1},
+      {"xx_XX.ISO-8859-4", 1}, {"xx_XX.ISO-8859-5", 1},  {"xx_XX.ISO-8859-7", 1},
+      {"xx_XX.ISO-8859-13", 1}, {"xx_XX.KOI8-R", 1},     {"C", 1},
+      {"xx_XX.EUC-KR", 1},     {"C.UTF-8", 0},           {"ja_JP.SJIS", 0},
   };
   for (const auto& [lang, control] : cases) {
     LocaleEnvironment locale(nullptr, nullptr, lang);
