@@ -33,14 +33,9 @@ bool ToExactAnsi(const wchar_t* wide, char* out, std::size_t size) {
     if (size > 0) out[0] = '\0';
     return false;
   }
-  if (used_default && UnderWine()) ToUnixNameBytes(wide, out, size);
   return !used_default;
 }
 
-// Under Wine a name comes from a Unix name, which is UTF-8 where Wine's
-// locale is: that form, where it fits, reads back to the file as the native
-// build's line does, where the default character `?` could stand for any
-// character.
 void ToUnixNameBytes(const wchar_t* wide, char* out, std::size_t size) {
   if (::WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, static_cast<int>(size),
                             nullptr, nullptr) == 0 &&

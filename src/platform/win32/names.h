@@ -25,9 +25,7 @@ bool ToWide(const char* text, WidePath& wide);
 
 // The ANSI form of `wide` in `out` (`size` bytes, zero end included).
 // False where a character has no exact form (`out` then holds the default
-// character in its place; under Wine the name's UTF-8 bytes instead, which
-// a line shows, as ToUnixNameBytes writes them) or the text does not fit
-// (`out` is empty).
+// character in its place) or the text does not fit (`out` is empty).
 bool ToExactAnsi(const wchar_t* wide, char* out, std::size_t size);
 
 // `wide` as UTF-8 in `out`, empty where it does not fit.

@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/win32/names.h"
+#include "platform/win32/unix_names.h"
 #include "text/code_page.h"
 #include "text/cut_name.h"
 
@@ -50,6 +51,13 @@ bool NoWindowsName(const wchar_t* name) {
 // where it was cut.
 bool CopyName(const wchar_t* wide, char (&field)[MAX_PATH], bool* exact) {
   *exact = win32::ToExactAnsi(wide, field, sizeof field);
+  // Under Wine a name comes from a Unix name, which is UTF-8 where Wine's
+  // locale is: that form, where it fits, reads back to the file as the
+  // native build's line does, where the default character `?` could stand
+  // for any character.
+  if (!*exact && field[0] != '\0' && win32::UnderWine()) {
+    win32::ToUnixNameBytes(wide, field, sizeof field);
+  }
   if (*exact || field[0] != '\0') return true;
   char name[4 * sizeof field];  // up to four bytes a character, in UTF-8
   win32::ToExactAnsi(wide, name, sizeof name);
