@@ -339,7 +339,8 @@ def _shown_lines(run, err):
     utf8 = ex.locale.upper().replace("-", "").endswith("UTF8")
     for _, _, line in lines:
         expect(not controls(line, utf8 and not ex.wine,
-                            run.page == 1252 and not ex.wine),
+                            run.page in rules.C1_CONTROL_PAGES and
+                            not ex.wine),
                "a control byte in a line:", line)
         if not ex.wine:
             expect(not rules.lone_lead_bytes(run.page, line),
