@@ -39,10 +39,14 @@ def traced(kestrin, directory, injections):
                "-e", "trace=renameat2,renameat"]
     for injection in injections:
         command += ["-e", "inject=" + injection]
+    # The sanitizers' build would answer a fault's signal, sent, with a
+    # report of its own; here it takes its default course, as in a user's.
+    env = dict(os.environ, ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:"
+               "handle_sigfpe=0:handle_sigill=0:handle_abort=0")
     done = subprocess.run(command + kestrin.command([b"*"]), cwd=directory,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, timeout=60,
-                          preexec_fn=as_by_default)
+                          env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          timeout=60, preexec_fn=as_by_default)
     return done.returncode, done.stderr
 
 
