@@ -29,20 +29,6 @@ def as_by_default():
     os.setsid()
 
 
-# A sanitizer's handler of a fault's signal would report one that another
-# process sent as a fault of the program's; what is tested is the hold, so
-# the handlers stand aside (a build without sanitizers reads none of this).
-NO_FAULT_HANDLERS = ("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
-                     "handle_sigill=0:handle_abort=0")
-
-
-def own_handlers_aside():
-    env = dict(os.environ)
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        env[name] = ":".join(filter(None, [env.get(name), NO_FAULT_HANDLERS]))
-    return env
-
-
 def traced(kestrin, directory, injections):
     """kestrin '*' under strace, each injection at its call; the status and
     what it wrote on standard error."""
@@ -53,10 +39,14 @@ def traced(kestrin, directory, injections):
                "-e", "trace=renameat2,renameat"]
     for injection in injections:
         command += ["-e", "inject=" + injection]
+    # The sanitizers' build would answer a fault's signal, sent, with a
+    # report of its own; here it takes its default course, as in a user's.
+    env = dict(os.environ, ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:"
+               "handle_sigfpe=0:handle_sigill=0:handle_abort=0")
     done = subprocess.run(command + kestrin.command([b"*"]), cwd=directory,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, timeout=60,
-                          preexec_fn=as_by_default, env=own_handlers_aside())
+                          env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          timeout=60, preexec_fn=as_by_default)
     return done.returncode, done.stderr
 
 

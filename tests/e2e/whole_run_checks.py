@@ -217,10 +217,13 @@ def check_run(run):
         not_begun = status == 255 and search is not None and \
             search.may_not_begin
         if wanted and state != "lowered" and not not_begun:
-            expect(lined or broken_off, "a file not renamed, with no line:",
-                   name, state)
+            expect(lined or broken_off or told,
+                   "a file not renamed, with no line:", name, state)
         if status == 0 and wanted:
-            expect(state == "lowered", "status 0, but not renamed:", name)
+            # A run ended by a signal may have said where it left the file,
+            # which the run after it, searching anew, need not meet.
+            expect(state == "lowered" or told, "status 0, but not renamed:",
+                   name)
         if (floor == changed_floor and matched.get(name) is False and
                 kind != "dir"):
             expect(state == "kept", "a file that does not match changed:",
