@@ -36,15 +36,19 @@ def test_separator_in_a_name_is_never_a_path(kestrin, workdir):
                            os.path.join(workdir, "OUT.TXT"))
 
 
-# (id, Wine's locale, the Unix names, what the lines show in the order that
-# Wine lists them). Under LANG=C, and under a locale that is not installed,
-# Wine drops the top bit of each byte: Bé.TXT comes as BC).TXT.
+# (id, Wine's locale, the Unix names, what the lines show). Under LANG=C,
+# and under a locale that is not installed, Wine drops the top bit of each
+# byte: Bé.TXT comes as BC).TXT, which names no file. The line shows the
+# name that the file bears on disk, which reads back to it, as the native
+# build's line does; but Ä.TXT comes as C and 0x04, which no Win32 path
+# can hold, so Wine tells no Unix name for it, and the line shows what
+# Wine listed.
 LOSSY_ROWS = [
     ("c-locale", "C",
      ["B\u00e9.TXT".encode(), b"B\xe9X.TXT", "\u00c4.TXT".encode()],
-     [b"BC).TXT", b"BiX.TXT", b"C\\004.TXT"]),
+     ["B\u00e9.TXT".encode(), b"B\xe9X.TXT", b"C\\004.TXT"]),
     ("locale-not-installed", "zh_TW.UTF-8", ["\u8a31A.TXT".encode()],
-     [b"h(1A.TXT"]),
+     ["\u8a31A.TXT".encode()]),
 ]
 
 

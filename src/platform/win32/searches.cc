@@ -144,6 +144,33 @@ bool JoinEntryPath(const Search& search, const char* name, std::size_t length,
   return true;
 }
 
+// Under Wine a name that Wine read lossily is no name of the file's: LANG=C
+// lists `Bé.TXT` as `BC).TXT`, and a rename would give the file a name
+// that differs in more than A to Z. Such an entry is not renamable, and its
+// line shows the name that it bears on disk, which reads back to it.
+void ShowNameOnDisk(const Search& search, const ::WIN32_FIND_DATAW& native,
+                    WIN32_FIND_DATAA* record) {
+  if ((record->dwFileAttributes & FILE_ATTRIBUTE_NOT_RENAMABLE) != 0 ||
+      !HoldsCapital(native.cFileName) || !win32::UnderWine()) {
+    return;
+  }
+  // A path drops the dots and blanks that end a name: it would reach
+  // another entry's Unix name, or none.
+  const std::size_t name_length = std::wcslen(native.cFileName);
+  const wchar_t last = native.cFileName[name_length - 1];
+  if (last == L'.' || last == L' ') return;
+  win32::WidePath path;
+  if (!win32::ToWide(search.directory, path)) return;
+  const std::size_t directory_length = std::wcslen(path);
+  if (directory_length + name_length >= win32::kWidePathSize) return;
+  std::wmemcpy(path + directory_length, native.cFileName, name_length + 1);
+  char on_disk[MAX_PATH];
+  if (win32::NameOnDiskIfOther(path, on_disk, sizeof on_disk)) {
+    std::memcpy(record->cFileName, on_disk, sizeof on_disk);
+    record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
+  }
+}
+
 // The search a handle stands for; null, with the last error set, where it
 // stands for none, as KERNEL32 answers such a handle.
 Search* HeldSearch(HANDLE search) {
@@ -173,6 +200,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
     return INVALID_HANDLE_VALUE;
   }
   CopyRecord(native, record);
+  ShowNameOnDisk(*search, native, record);
   return search;
 }
 
@@ -181,7 +209,10 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
   if (open_search == nullptr) return 0;
   ::WIN32_FIND_DATAW native;
   const ::BOOL found = ::FindNextFileW(open_search->native, &native);
-  if (found) CopyRecord(native, record);
+  if (found) {
+    CopyRecord(native, record);
+    ShowNameOnDisk(*open_search, native, record);
+  }
   return found;
 }
 

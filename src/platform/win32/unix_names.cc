@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -134,11 +135,18 @@ void CloseUnixDescriptor(int descriptor) {
 // exact name comes back as its UTF-8 bytes. A Unix name in any other
 // character set is taken as inexact too: nothing is renamed that the
 // program cannot tell it names.
-bool ReachesItsNameExactly(const wchar_t* path) {
+namespace {
+
+enum class DiskName { kNoUnixNames, kExact, kAnother, kNone };
+
+// Which name the entry at `path` bears on disk; where it is another than
+// the one that its last component spells, that name in `out` (`size`
+// bytes, cut to fit: a Unix name of 255 bytes fits a record).
+DiskName NameOnDisk(const wchar_t* path, char* out, std::size_t size) {
   UnixFileName unix_file_name = WineUnixFileName();
-  if (unix_file_name == nullptr) return true;
+  if (unix_file_name == nullptr) return DiskName::kNoUnixNames;
   char* unix_path = unix_file_name(path);
-  if (unix_path == nullptr) return false;
+  if (unix_path == nullptr) return DiskName::kNone;
   const char* slash = std::strrchr(unix_path, '/');
   const wchar_t* separator = std::wcsrchr(path, L'\\');
   const wchar_t* name = separator != nullptr ? separator + 1 : path;
@@ -146,10 +154,27 @@ bool ReachesItsNameExactly(const wchar_t* path) {
   const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS,
                                            name, -1, utf8, sizeof utf8,
                                            nullptr, nullptr);
+  const char* unix_name = slash != nullptr ? slash + 1 : unix_path;
   const bool exact = slash != nullptr && length != 0 &&
-                     std::strcmp(slash + 1, utf8) == 0;
+                     std::strcmp(unix_name, utf8) == 0;
+  if (!exact && size > 0) {
+    const std::size_t kept = std::min(std::strlen(unix_name), size - 1);
+    std::memcpy(out, unix_name, kept);
+    out[kept] = '\0';
+  }
   ::HeapFree(::GetProcessHeap(), 0, unix_path);
-  return exact;
+  return exact ? DiskName::kExact : DiskName::kAnother;
+}
+
+}  // namespace
+
+bool ReachesItsNameExactly(const wchar_t* path) {
+  const DiskName found = NameOnDisk(path, nullptr, 0);
+  return found == DiskName::kNoUnixNames || found == DiskName::kExact;
+}
+
+bool NameOnDiskIfOther(const wchar_t* path, char* out, std::size_t size) {
+  return NameOnDisk(path, out, size) == DiskName::kAnother;
 }
 
 }  // namespace platform::win32

@@ -43,6 +43,12 @@ bool UnderWine();
 // that name in UTF-8. True on Windows, which has no Unix names.
 bool ReachesItsNameExactly(const wchar_t* path);
 
+// Under Wine, where the entry at the full path `path` bears on disk another
+// name than its last component spells (a name that Wine read lossily), that
+// name's bytes in `out` (`size` bytes), which a line shows so that it reads
+// back to the file. False where it bears that name, and on Windows.
+bool NameOnDiskIfOther(const wchar_t* path, char* out, std::size_t size);
+
 }  // namespace platform::win32
 
 #endif  // KESTRIN_PLATFORM_WIN32_UNIX_NAMES_H_
