@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected_lines.h"
@@ -20,7 +21,8 @@ const std::string kTemporaryA = ".kestrin-42-a.txt";
 const std::string kTemporaryB = ".kestrin-42-b.txt";
 
 // What a platform does beyond its treatment of case: traits that the way
-// of a run, or a lookup of an entry's twins, must see through.
+// of a run, or a lookup of an entry's twins, must see through, each as the
+// fake disk's field of that name gives it.
 enum Trait : unsigned {
   // Every search names entries as the directory holds them, as the POSIX
   // stand-in's do.
@@ -543,20 +545,20 @@ const CaseChangeRow kRows[] = {
 
 class CaseChangeTest : public FakeFixture {
  protected:
-  // A fresh fake whose disk has the platform's rules and `files`, which
+  // A fresh fake whose disk has the platform's `rules` and `files`, which
   // the scan lists as `listed`, or else in the order of their names.
-  static FakeDisk& UseDisk(const Platform& platform, const Files& files,
+  static FakeDisk& UseDisk(const Platform& rules, const Files& files,
                            const Names& listed = {},
                            platform::UINT code_page = 1252) {
     UseCodePage(code_page);
     FakeDisk& disk = Fake().disk;
-    const auto has = [&platform](Trait trait) {
-      return (platform.traits & trait) != 0;
+    const auto has = [&rules](Trait trait) {
+      return (rules.traits & trait) != 0;
     };
     disk.in_use = true;
-    disk.ignores_case = platform.ignores_case;
-    disk.case_only = platform.case_only;
-    disk.short_names = platform.short_names;
+    disk.ignores_case = rules.ignores_case;
+    disk.case_only = rules.case_only;
+    disk.short_names = rules.short_names;
     disk.lists_in_reverse = has(kListsInReverse);
     disk.renames_resolve_last_first = has(kRenamesResolveLastFirst);
     disk.folds_beyond_a_to_z = has(kFoldsBeyondAToZ);

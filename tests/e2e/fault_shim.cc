@@ -211,6 +211,19 @@ void StandEach(const char* names, Plan& plan) {
   }
 }
 
+// KESTRIN_FAULT_REFUSE_FLAG's kind: EPERM for flag-call-refused, the name
+// of a kind that takes the flag for that kind, anything else for
+// flag-refused.
+const FaultKind* FlagRefusalNamed(const char* value) {
+  if (std::strcmp(value, "EPERM") == 0) {
+    return FaultKindNamed("flag-call-refused");
+  }
+  const FaultKind* named = FaultKindNamed(value);
+  return named != nullptr && named->call == FaultedCall::kRenameWithFlag
+             ? named
+             : FaultKindNamed("flag-refused");
+}
+
 Plan ReadPlan() {
   Plan plan;
   const char* at = std::getenv("KESTRIN_FAULT_AT");
@@ -223,13 +236,7 @@ Plan ReadPlan() {
     plan.times = std::strtol(times, nullptr, 10);
   }
   if (const char* refuse = std::getenv("KESTRIN_FAULT_REFUSE_FLAG")) {
-    const FaultKind* named = FaultKindNamed(refuse);
-    Stand(std::strcmp(refuse, "EPERM") == 0
-              ? FaultKindNamed("flag-call-refused")
-          : named != nullptr && named->call == FaultedCall::kRenameWithFlag
-              ? named
-              : FaultKindNamed("flag-refused"),
-          plan);
+    Stand(FlagRefusalNamed(refuse), plan);
   }
   if (std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr) {
     Stand(FaultKindNamed("protected-links"), plan);
@@ -455,12 +462,6 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
   });
 }
 
-// Another process's file at `to`, made right before a rename that can
-// replace it, and logged; made with the next openat, which counts nothing.
-// The program's own private names (`.kestrin-...`, and those in its own
-// directory) are a window of their own, stated in docs/rules.md: the racer
-// makes files at the names that a user's file could bear.
-
 // `.kestrin-PID.0`, where the link chain once moved an old name aside.
 bool IsAsideForm(const char* name) {
   const char* base = std::strrchr(name, '/');
@@ -511,6 +512,11 @@ void RaceOntoAside(int directory_fd, const char* name) {
   }
 }
 
+// Another process's file at `to`, made right before a rename that can
+// replace it, and logged; made with the next openat, which counts nothing.
+// The program's own private names (`.kestrin-...`, and those in its own
+// directory) are a window of their own, stated in docs/rules.md: the racer
+// makes files at the names that a user's file could bear.
 void RaceTo(int to_fd, const char* to) {
   if (g_plan.race_log == nullptr ||
       (IsTheProgramsOwn(to_fd, to) && !IsAsideForm(to))) {
