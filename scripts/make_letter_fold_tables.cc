@@ -37,6 +37,10 @@ constexpr Page kPages[] = {
     {1252, "CP1252", "kWestern"}, {932, "CP932", "kShiftJis"},
     {936, "CP936", "kGbk"},       {949, "CP949", "kUhc"},
     {950, "CP950", "kBig5"},      {1361, "JOHAB", "kJohab"},
+    {28591, "ISO-8859-1", "kLatin1"}, {28592, "ISO-8859-2", "kLatin2"},
+    {28594, "ISO-8859-4", "kLatin4"}, {28595, "ISO-8859-5", "kIsoCyrillic"},
+    {28597, "ISO-8859-7", "kIsoGreek"}, {28603, "ISO-8859-13", "kLatin7"},
+    {28605, "ISO-8859-15", "kLatin9"},
 };
 
 struct UpperRange {

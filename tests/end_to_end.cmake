@@ -47,7 +47,7 @@ else()
     ENVIRONMENT KESTRIN_FAULT_SHIM=$<TARGET_FILE:kestrin_fault_shim>)
   add_test(NAME whole_runs COMMAND ${whole_runs} --kestrin $<TARGET_FILE:kestrin>)
   # The sanitizers' build runs fewer: each of its runs costs more.
-  set(whole_run_examples $<IF:$<BOOL:${KESTRIN_SANITIZE}>,200,800>)
+  set(whole_run_examples $<IF:$<BOOL:${KESTRIN_SANITIZE}>,200,2000>)
   set_tests_properties(whole_runs PROPERTIES ENVIRONMENT
     "KESTRIN_FAULT_SHIM=$<TARGET_FILE:kestrin_fault_shim>;KESTRIN_PROPERTY_EXAMPLES=${whole_run_examples}")
 endif()

@@ -22,10 +22,18 @@ constexpr unsigned kDoubleByte = 2;
 // 51949) are reported by the POSIX stand-in alone, for the locales of
 // those sets: every byte of their characters lies above ASCII, the two
 // single shifts of EUC-JP (0x8E, 0x8F) among the lead bytes; a character
-// of three bytes is read as two and one, none of them a letter. US-ASCII
-// (20127) is the stand-in's for any other set that no Windows page holds.
+// of three bytes is read as two and one, none of them a letter. Windows'
+// pages of ISO 8859 (28591 on) are the stand-in's for the locales of those
+// sets; US-ASCII (20127) for any other set that no Windows page holds.
 constexpr KnownCodePage kKnownCodePages[] = {
     {1252, 1, {}, {}},
+    {28591, 1, {}, {}},
+    {28592, 1, {}, {}},
+    {28594, 1, {}, {}},
+    {28595, 1, {}, {}},
+    {28597, 1, {}, {}},
+    {28603, 1, {}, {}},
+    {28605, 1, {}, {}},
     {20127, 1, {}, {}},
     {text::kUtf8, 4, {}, {}},
     {51932, kDoubleByte, {0x8E, 0x8F, 0xA1, 0xFE}, {0xA1, 0xFE}},

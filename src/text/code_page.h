@@ -44,8 +44,9 @@ struct KnownCodePage {
   text::Byte trail_byte_ranges[kMaxTrailBytes];
 };
 
-// The Western single-byte code page, US-ASCII, UTF-8, the five double-byte
-// code pages and the two EUC pages; null for any other. The POSIX stand-in
+// The Western single-byte code page, those of ISO 8859, US-ASCII, UTF-8,
+// the five double-byte code pages and the two EUC pages; null for any
+// other. The POSIX stand-in
 // reports these as GetCPInfo.
 const KnownCodePage* Known(text::CodePage code_page);
 

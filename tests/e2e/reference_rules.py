@@ -30,6 +30,14 @@ PAGES = {
 # The pages of sets that no Windows page holds byte for byte: A to Z alone
 # are letters there, and nothing beyond ASCII matches another character.
 A_TO_Z_ALONE = {20127, 51932, 51949}
+# Windows' pages of ISO 8859 that the native build gives the locales of
+# those sets: their letters beyond ASCII match their other case.
+ISO_8859_PAGES = {"ISO88591": 28591, "ISO88592": 28592, "ISO88594": 28594,
+                  "ISO88595": 28595, "ISO88597": 28597, "ISO885913": 28603,
+                  "ISO885915": 28605}
+# The single-byte pages under which the native build's lines show each
+# byte 0x80 to 0x9F escaped, a C1 control.
+C1_CONTROL_PAGES = {1252, 20127, *ISO_8859_PAGES.values()}
 # Second bytes whose reading a page's tables could put either way (Big5's
 # 0x80 to 0xA0, the digits that GB18030 pairs, Johab's low symbols): a name
 # that holds one after a lead byte is read in no single way.
@@ -44,7 +52,7 @@ UNSURE_SECOND = {
 NATIVE_LOCALES = {
     "ja_JP.SJIS": 932, "zh_CN.GBK": 936, "ko_KR.UHC": 949,
     "zh_TW.BIG5": 950, "ko_KR.JOHAB": 1361, "C.UTF-8": 65001,
-    "xx_XX.UNKNOWN": 20127, "xx_XX.ISO-8859-1": 20127, "xx_XX": 1252,
+    "xx_XX.UNKNOWN": 20127, "xx_XX.ISO-8859-1": 28591, "xx_XX": 1252,
     "": 1252,
 }
 # The page of each character set as the C library names it, upper case,
@@ -54,6 +62,7 @@ CHARACTER_SET_PAGES = {
     "GB18030": 936, "CP936": 936, "CP949": 949, "UHC": 949, "BIG5": 950,
     "BIG5HKSCS": 950, "CP950": 950, "JOHAB": 1361, "UTF8": 65001,
     "CP1252": 1252, "ANSIX3.41968": 1252, "EUCJP": 51932, "EUCKR": 51949,
+    **ISO_8859_PAGES,
 }
 
 

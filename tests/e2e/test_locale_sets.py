@@ -1,9 +1,10 @@
 """Names under locales whose character set no Windows code page holds byte
-for byte (EUC-KR, EUC-JP, ISO 8859-1 and -15), and under one whose name
-says no set (zh_TW, Big5 in the C library's own table). The native build
-asks the C library for the set; only A to Z of a name are letters there,
-and no byte of a double-byte character is one. scripts/test-all generates
-the locales.
+for byte (EUC-KR, EUC-JP), under ISO 8859-1 and -15, which Windows' pages
+28591 and 28605 hold, and under one whose name says no set (zh_TW, Big5 in
+the C library's own table). The native build asks the C library for the
+set; under EUC only A to Z of a name are letters, and no byte of a
+double-byte character is one; under ISO 8859 a letter matches its upper
+case where the set holds both. scripts/test-all generates the locales.
 
 Under Wine the ANSI code page is Wine's; for zh_TW it is 950, and Wine's
 Unix names are Big5, not UTF-8, so a name beyond ASCII that holds A to Z
@@ -58,6 +59,22 @@ NATIVE_ROWS = [
      [b"\x9fA.TXT", b"\xffB.TXT"], b"\xff*", 0, {b"\x9fA.TXT", b"\xffb.txt"}),
     ("iso-8859-15-no-control", "de_DE@euro", "de_DE@euro",
      [b"\x9fA.TXT", b"\xffB.TXT"], b"\xff*", 0, {b"\x9fA.TXT", b"\xffb.txt"}),
+    # Windows' pages of ISO 8859-1 and -15 fold their own letters: à finds
+    # À in both, š finds Š and ÿ finds Ÿ in -15 alone.
+    ("iso-8859-1-latin-letter", "de_DE.ISO-8859-1", None,
+     [b"\xc0A.TXT", b"\xe0B.TXT", b"\xc1C.TXT"], b"\xe0*", 0,
+     {b"\xc0a.txt", b"\xe0b.txt", b"\xc1C.TXT"}),
+    ("iso-8859-15-latin-letter", "de_DE@euro", "de_DE@euro",
+     [b"\xc0A.TXT", b"\xc1C.TXT"], b"\xe0*", 0,
+     {b"\xc0a.txt", b"\xc1C.TXT"}),
+    ("iso-8859-15-caron", "de_DE@euro", "de_DE@euro",
+     [b"\xa6A.TXT", b"\xa8B.TXT", b"\xa4C.TXT"], b"\xa8*", 0,
+     {b"\xa6a.txt", b"\xa8b.txt", b"\xa4C.TXT"}),
+    ("iso-8859-15-y-diaeresis", "de_DE@euro", "de_DE@euro",
+     [b"\xbeA.TXT", b"\x9fB.TXT"], b"\xff*", 0,
+     {b"\xbea.txt", b"\x9fB.TXT"}),
+    ("iso-8859-1-caron-bytes-are-no-letters", "de_DE.ISO-8859-1", None,
+     [b"\xa6A.TXT"], b"\xa8*", SEARCH_NOT_BEGUN, {b"\xa6A.TXT"}),
     # 乙 is A4 41: its second byte stays, or it would be 兀 (A4 61).
     ("big5-without-a-set-in-its-name", "zh_TW", "zh_TW", [b"\xa4\x41.TXT"],
      b"*", 0, {b"\xa4\x41.txt"}),
@@ -65,7 +82,7 @@ NATIVE_ROWS = [
 
 
 @pytest.mark.parametrize("row", NATIVE_ROWS, ids=[r[0] for r in NATIVE_ROWS])
-def test_only_a_to_z_are_letters(kestrin, workdir, row):
+def test_letters_are_those_of_the_set(kestrin, workdir, row):
     _, lang, listed, names, arg, status, after = row
     if kestrin.is_wine:
         pytest.skip("the stand-in's reading of the locale")

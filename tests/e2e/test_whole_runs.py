@@ -40,7 +40,7 @@ import whole_run_marks as marks
 import whole_run_model as model
 from conftest import require
 
-DEFAULT_EXAMPLES = {False: 800, True: 300}
+DEFAULT_EXAMPLES = {False: 2000, True: 300}
 WINE_CODECS = {"ja_JP.UTF-8": ("cp932", 932)}
 TOLERATED = collections.Counter()
 SKIPPED = collections.Counter()

@@ -217,10 +217,13 @@ def check_run(run):
         not_begun = status == 255 and search is not None and \
             search.may_not_begin
         if wanted and state != "lowered" and not not_begun:
-            expect(lined or broken_off, "a file not renamed, with no line:",
-                   name, state)
+            expect(lined or broken_off or told,
+                   "a file not renamed, with no line:", name, state)
         if status == 0 and wanted:
-            expect(state == "lowered", "status 0, but not renamed:", name)
+            # A run ended by a signal may have said where it left the file,
+            # which the run after it, searching anew, need not meet.
+            expect(state == "lowered" or told, "status 0, but not renamed:",
+                   name)
         if (floor == changed_floor and matched.get(name) is False and
                 kind != "dir"):
             expect(state == "kept", "a file that does not match changed:",
@@ -339,7 +342,8 @@ def _shown_lines(run, err):
     utf8 = ex.locale.upper().replace("-", "").endswith("UTF8")
     for _, _, line in lines:
         expect(not controls(line, utf8 and not ex.wine,
-                            run.page == 1252 and not ex.wine),
+                            run.page in rules.C1_CONTROL_PAGES and
+                            not ex.wine),
                "a control byte in a line:", line)
         if not ex.wine:
             expect(not rules.lone_lead_bytes(run.page, line),

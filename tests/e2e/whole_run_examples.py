@@ -238,6 +238,7 @@ FAULTS = ([()] * 14 + [("refuse",), ("lost",), ("lost", "refuse"),
                        ("EIO",), ("EIO", "refuse"), ("signal",),
                        ("signal", "refuse"), ("signal",),
                        ("signal", "refuse"), ("signal", "refuse"),
+                       ("signal", "refuse"), ("signal", "refuse"),
                        # A signal, and every step after it refused with
                        # EIO: the lines that say where a file ended are
                        # out before the signal takes its course.
@@ -325,7 +326,7 @@ def examples(draw, wine):
     if fault and fault[0] in SIGNALS:
         # Two renames through a temporary name, after the calls that learn
         # the platform, come later than a first few calls.
-        fault = fault + (draw(st.integers(1, 8)),)
+        fault = fault + (draw(st.integers(1, 6)),)
     if fault == ("descriptors",):
         fault = fault + (draw(st.integers(4, 5)),)
     if fault == ("readdir",):

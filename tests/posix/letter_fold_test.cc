@@ -42,6 +42,12 @@ const CharacterSet kSets[] = {
     {"ja_JP.SJIS", "CP932"}, {"zh_CN.GBK", "CP936"},
     {"ko_KR.UHC", "CP949"},  {"zh_TW.BIG5", "CP950"},
     {"ko_KR.JOHAB", "JOHAB"},
+    // ÿ has its upper case in ISO 8859-15 alone; in -1 it matches no
+    // control 0x9F, as it would under the Western page.
+    {"xx_XX.ISO-8859-1", "ISO-8859-1"}, {"xx_XX.ISO-8859-15", "ISO-8859-15"},
+    {"xx_XX.ISO-8859-2", "ISO-8859-2"}, {"xx_XX.ISO-8859-4", "ISO-8859-4"},
+    {"xx_XX.ISO-8859-5", "ISO-8859-5"}, {"xx_XX.ISO-8859-7", "ISO-8859-7"},
+    {"xx_XX.ISO-8859-13", "ISO-8859-13"},
 };
 
 // For every letter of the plane that towupper gives another case, and that
@@ -75,7 +81,7 @@ TEST(LetterFoldTest, EveryLetterMatchesItsUpperCaseAsGlibcHasIt) {
             << set.charset << " U+" << std::hex << c;
       }
     }
-    EXPECT_GT(pairs, 30u) << set.charset;
+    EXPECT_GE(pairs, 30u) << set.charset;  // ISO 8859-1 holds 30
   }
   freelocale(utf8);
 }

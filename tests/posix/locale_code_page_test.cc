@@ -33,11 +33,22 @@ TEST(CodePageTest, ReadsTheCharacterSetOfTheLocale) {
       {nullptr, nullptr, "ja_JP.UTF-8", 65001},
       {nullptr, nullptr, "ja_JP.SJIS@cjknarrow", 932},  // a modifier ends it
       {nullptr, nullptr, "xx_XX.CP1252", 1252},
+      {nullptr, nullptr, "xx_XX.ISO-8859-1@euro", 28591},
+      {nullptr, nullptr, "xx_XX.iso88591", 28591},
+      {nullptr, nullptr, "xx_XX.ISO-8859-15", 28605},
+      {nullptr, nullptr, "xx_XX.ISO-8859-2", 28592},
+      {nullptr, nullptr, "xx_XX.ISO-8859-4", 28594},
+      {nullptr, nullptr, "xx_XX.ISO-8859-5", 28595},
+      {nullptr, nullptr, "xx_XX.ISO-8859-7", 28597},
+      {nullptr, nullptr, "xx_XX.ISO-8859-13", 28603},
       // Sets that no Windows page holds byte for byte: A to Z alone are
       // letters there.
-      {nullptr, nullptr, "xx_XX.ISO-8859-1@euro", 20127},
-      {nullptr, nullptr, "xx_XX.ISO-8859-15", 20127},
       {nullptr, nullptr, "xx_XX.KOI8-R", 20127},
+      {nullptr, nullptr, "xx_XX.ISO-8859-14", 20127},
+      // Windows has pages of these, but its table of capitals keeps their
+      // dotless i apart from I, where the fold's would not.
+      {nullptr, nullptr, "xx_XX.ISO-8859-3", 20127},
+      {nullptr, nullptr, "xx_XX.ISO-8859-9", 20127},
       {nullptr, nullptr, "xx_XX.eucJP@cjknarrow", 51932},
       {nullptr, nullptr, "xx_XX.EUC-KR", 51949},
       // No set named and no such locale: the C locale's reading.
@@ -64,7 +75,7 @@ TEST(CodePageTest, AsksTheLibraryForTheSetOfALocaleItHas) {
   const std::pair<const char*, platform::UINT> cases[] = {
       {"zh_TW", 950},         {"zh_HK", 950},         {"zh_TW.BIG5", 950},
       {"ja_JP.EUC-JP", 51932}, {"ja_JP.eucJP", 51932}, {"ko_KR.EUC-KR", 51949},
-      {"de_DE@euro", 20127},  {"ja_JP.UTF-8", 65001},
+      {"de_DE@euro", 28605},  {"ja_JP.UTF-8", 65001},
   };
   const char* ci = std::getenv("CI");
   for (const auto& [name, code_page] : cases) {
@@ -80,6 +91,21 @@ TEST(CodePageTest, AsksTheLibraryForTheSetOfALocaleItHas) {
     freelocale(generated);
     LocaleEnvironment locale(nullptr, nullptr, name);
     EXPECT_EQ(platform::GetACP(), code_page) << name;
+  }
+}
+
+// A byte 0x80 to 0x9F of its own is a C1 control under every single-byte
+// set, those with a page of their own included, and a letter under none.
+TEST(CodePageTest, C1BytesAreControlsUnderSingleByteSets) {
+  const std::pair<const char*, platform::BOOL> cases[] = {
+      {"xx_XX.ISO-8859-1", 1}, {"xx_XX.ISO-8859-15", 1}, {"xx_XX.ISO-8859-2", 1},
+      {"xx_XX.ISO-8859-4", 1}, {"xx_XX.ISO-8859-5", 1},  {"xx_XX.ISO-8859-7", 1},
+      {"xx_XX.ISO-8859-13", 1}, {"xx_XX.KOI8-R", 1},     {"C", 1},
+      {"xx_XX.EUC-KR", 1},     {"C.UTF-8", 0},           {"ja_JP.SJIS", 0},
+  };
+  for (const auto& [lang, control] : cases) {
+    LocaleEnvironment locale(nullptr, nullptr, lang);
+    EXPECT_EQ(platform::SingleByteC1IsControl(), control) << lang;
   }
 }
 
@@ -114,7 +140,7 @@ TEST(CodePageTest, ReportsLeadByteRanges) {
   }
 
   const std::pair<platform::UINT, platform::UINT> without_lead_bytes[] = {
-      {1252, 1}, {65001, 4}};
+      {1252, 1}, {28591, 1}, {28605, 1}, {65001, 4}};
   for (const auto& [single, max_char_size] : without_lead_bytes) {
     ASSERT_TRUE(platform::GetCPInfo(single, &info));
     EXPECT_EQ(info.LeadByte[0], 0);

@@ -27,12 +27,15 @@ import lines  # noqa: E402
 import tree  # noqa: E402
 
 # Every signal whose default ends the process and that it can hold, the
-# real-time range at its two ends.
+# real-time range at its two ends, the two below it that glibc keeps for
+# itself, and a fault's signals sent by another process.
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
            signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
            signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGPIPE,
            signal.SIGIO, signal.SIGPWR, signal.SIGSTKFLT, signal.SIGRTMIN,
-           signal.SIGRTMAX]
+           signal.SIGRTMAX, signal.SIGRTMIN - 2, signal.SIGRTMIN - 1,
+           signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+           signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS]
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
              stderr=subprocess.DEVNULL)
 
@@ -62,7 +65,10 @@ def as_by_default():
     for it, Python ignores SIGPIPE, and kestrin would inherit that. No core
     file is left on the image."""
     for signal_number in SIGNALS:
-        signal.signal(signal_number, signal.SIG_DFL)
+        try:
+            signal.signal(signal_number, signal.SIG_DFL)
+        except OSError:
+            pass  # glibc's own two, which no one has set
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 

@@ -3,16 +3,22 @@
 // selects, without selecting it for the process, and reads the set's name
 // from the locale's own name only where the library has no such locale.
 // A set that a Windows code page holds byte for byte is reported as that
-// page. Any other is reported as a page that reads A to Z alone as
-// letters: the EUC pages, whose characters the character model knows and
-// none of whose bytes is a letter, and for every other set Windows'
-// US-ASCII, every byte beyond it a character of its own. What each code
-// page holds is the character model's own table.
+// page: ISO 8859-1, -2, -4, -5, -7, -13 and -15 as Windows' 28591 on, each
+// letter matching its upper case where the set holds both. Any other is
+// reported as a page that reads A to Z alone as letters: the EUC pages,
+// whose characters the character model knows and none of whose bytes is a
+// letter, and for every other set Windows' US-ASCII, every byte beyond it a
+// character of its own. So are ISO 8859-3 and -9, though Windows has pages
+// of them: the table of capitals here folds their dotless i to I, which
+// Windows' own (as exFAT volumes carry it) keeps apart. What each code page
+// holds is the character model's own table.
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "text/code_page.h"
@@ -21,6 +27,13 @@ namespace platform {
 namespace {
 
 constexpr UINT kCodePageWestern = 1252;
+constexpr UINT kCodePageLatin1 = 28591;
+constexpr UINT kCodePageLatin2 = 28592;
+constexpr UINT kCodePageLatin4 = 28594;
+constexpr UINT kCodePageIsoCyrillic = 28595;
+constexpr UINT kCodePageIsoGreek = 28597;
+constexpr UINT kCodePageLatin7 = 28603;
+constexpr UINT kCodePageLatin9 = 28605;
 constexpr UINT kCodePageAscii = 20127;
 constexpr UINT kCodePageEucJapanese = 51932;
 constexpr UINT kCodePageEucKorean = 51949;
@@ -55,6 +68,13 @@ constexpr CharacterSet kCharacterSets[] = {
     {"ASCII", 1252},
     {"USASCII", 1252},
     {"", 1252},
+    {"ISO88591", kCodePageLatin1},
+    {"ISO88592", kCodePageLatin2},
+    {"ISO88594", kCodePageLatin4},
+    {"ISO88595", kCodePageIsoCyrillic},
+    {"ISO88597", kCodePageIsoGreek},
+    {"ISO885913", kCodePageLatin7},
+    {"ISO885915", kCodePageLatin9},
     {"EUCJP", kCodePageEucJapanese},
     {"EUCKR", kCodePageEucKorean},
 };
@@ -108,11 +128,13 @@ UINT GetACP() {
 // controls at 0x80 to 0x9F: the Western page as the C locale reads it,
 // ISO 8859 and the EUC sets (whose two lead bytes there begin characters).
 BOOL SingleByteC1IsControl() {
-  const UINT page = GetACP();
-  return page == kCodePageWestern || page == kCodePageAscii ||
-                 page == kCodePageEucJapanese || page == kCodePageEucKorean
-             ? 1
-             : 0;
+  constexpr UINT kWithC1[] = {
+      kCodePageWestern,     kCodePageLatin1,     kCodePageLatin2,
+      kCodePageLatin4,      kCodePageIsoCyrillic, kCodePageIsoGreek,
+      kCodePageLatin7,      kCodePageLatin9,     kCodePageAscii,
+      kCodePageEucJapanese, kCodePageEucKorean};
+  const UINT* end = std::end(kWithC1);
+  return std::find(std::begin(kWithC1), end, GetACP()) != end ? 1 : 0;
 }
 
 BOOL GetCPInfo(UINT code_page, CPINFO* info) {
