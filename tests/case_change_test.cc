@@ -596,9 +596,14 @@ TEST_F(CaseChangeTest, EachRowEndsAsItSays) {
     EXPECT_EQ(disk.files, row.after);
     EXPECT_EQ(disk.renames, row.renames);
     // The calls themselves: no rename outside a hold of termination
-    // requests, and every hold released.
+    // requests, and every hold released; every search closed once, and no
+    // call given a handle that is not open.
     EXPECT_EQ(Fake().moves_outside_a_hold, 0);
     EXPECT_EQ(Fake().hold_depth, 0);
+    EXPECT_EQ(Fake().open_searches, 0);
+    for (const std::string& call : Fake().calls) {
+      EXPECT_EQ(call.find("bad handle"), std::string::npos) << call;
+    }
   }
 }
 

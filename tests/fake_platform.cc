@@ -86,6 +86,7 @@ platform::HANDLE LookUp(const char* pattern,
   Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found.names.front());
   g_fake.looked_up.assign(found.names.begin() + 1, found.names.end());
   g_fake.lookup_ending = found.ending;
+  ++g_fake.open_searches;
   return LookupHandle();
 }
 
@@ -132,6 +133,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   }
   if (!Deliver(record)) return INVALID_HANDLE_VALUE;
   g_fake.scan_open = true;
+  ++g_fake.open_searches;
   g_fake.scan_directory.assign(pattern, code_page::AfterLastSeparator(pattern));
   return SearchHandle();
 }
@@ -153,6 +155,7 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
 BOOL FindClose(HANDLE search) {
   g_fake.calls.push_back(IsOpenHandle(search) ? "FindClose"
                                               : "FindClose bad handle");
+  if (IsOpenHandle(search)) --g_fake.open_searches;
   if (search == SearchHandle()) g_fake.scan_open = false;
   return 1;
 }

@@ -45,6 +45,7 @@ struct FakePlatform {
 
   platform::DWORD last_error = 0;
   std::vector<std::string> calls;
+  int open_searches = 0;  // opened by FindFirstFileA, not yet closed
   std::size_t next_entry = 0;
   bool scan_open = false;
   std::string scan_directory;  // the scan's pattern up to its name
