@@ -43,7 +43,8 @@ struct Platform {
   Files short_names = {};  // a name and its 8.3 alias
 };
 
-// ext4 or tmpfs, natively or under Wine with the stand-in's searches.
+// A file system that keeps case (ext4, tmpfs): a case-only rename is a
+// rename like any other.
 Platform KeepsCase(unsigned traits = 0) {
   return {false, CaseOnlyRename::kMakes, traits};
 }
