@@ -37,6 +37,8 @@ else()
   add_library(kestrin_fault_shim MODULE e2e/fault_shim.cc)
   target_compile_options(kestrin_fault_shim PRIVATE -Wall -Wextra -Werror
                          -fno-exceptions)
+  target_include_directories(kestrin_fault_shim PRIVATE
+                             ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(kestrin_fault_shim PRIVATE ${CMAKE_DL_LIBS})
   add_test(NAME fault_table
     COMMAND ${KESTRIN_PYTEST} ${e2e}/test_fault_table.py

@@ -39,6 +39,10 @@ bool Matches(const std::string& folded_pattern,
   return Matches(folded_pattern.c_str(), folded_name.c_str());
 }
 
+bool Meets(const DiskFault* fault, DiskEffect effect) {
+  return fault != nullptr && fault->effect == effect;
+}
+
 }  // namespace
 
 bool FakeDisk::SameName(const std::string& name,
@@ -65,15 +69,41 @@ std::string FakeDisk::NameOnDisk(const std::string& name, bool ignoring_case,
   return "";
 }
 
+const DiskFault* FakeDisk::FaultOf(DiskCall call, const std::string& name) {
+  const int time = ++calls_on_[{call, name}];
+  for (const DiskFault& fault : faults) {
+    if (fault.call == call && fault.name == name &&
+        (fault.time == 0 || fault.time == time)) {
+      return &fault;
+    }
+  }
+  return nullptr;
+}
+
 platform::DWORD FakeDisk::Move(const std::string& from_path,
-                               const std::string& to_path, MoveFault fault) {
+                               const std::string& to_path) {
+  ++renames;
   std::string from;
   std::string to;
   if (!OnDisk(from_path, &from) || !OnDisk(to_path, &to)) {
     return platform::ERROR_PATH_NOT_FOUND;
   }
+  // Each kind of call is counted, whichever fault it meets.
+  const DiskFault* of = FaultOf(DiskCall::kRenameOf, from);
+  const DiskFault* onto = FaultOf(DiskCall::kRenameOnto, to);
+  return MoveUnderFault(from, to, of != nullptr ? of : onto);
+}
+
+platform::DWORD FakeDisk::MoveUnderFault(const std::string& from,
+                                         const std::string& to,
+                                         const DiskFault* fault) {
+  if (Meets(fault, DiskEffect::kRefused)) return fault->error;
+  if (Meets(fault, DiskEffect::kTakenAwayFirst) && TakeAway(from, fault->moved_to)) {
+    return platform::ERROR_FILE_NOT_FOUND;
+  }
   const std::string source = NameOnDisk(from, ignores_case, false);
   if (source.empty()) return platform::ERROR_FILE_NOT_FOUND;
+  if (Meets(fault, DiskEffect::kReportedButNotMade)) return 0;
   if (kept_lookups_.count(to) != 0) return taken_error;
   const std::string taken =
       NameOnDisk(to, ignores_case, renames_resolve_last_first);
@@ -85,21 +115,20 @@ platform::DWORD FakeDisk::Move(const std::string& from_path,
     return taken_error;
   }
   const std::string contents = files[source];
-  if (fault == MoveFault::kLosesTheFile) {
+  if (Meets(fault, DiskEffect::kLosesTheFile)) {
     files.erase(source);
     return platform::ERROR_GEN_FAILURE;
   }
   files[to] = contents;
-  if (fault == MoveFault::kKeepsBothNames) {
+  if (Meets(fault, DiskEffect::kKeepsBothNames)) {
     return platform::ERROR_KEPT_BOTH_NAMES;
   }
   files.erase(source);
-  return fault == MoveFault::kLosesItsReply ? platform::ERROR_GEN_FAILURE : 0;
+  return Meets(fault, DiskEffect::kLosesItsReply) ? platform::ERROR_GEN_FAILURE : 0;
 }
 
-bool FakeDisk::TakeAway(const std::string& from_path, const std::string& to) {
-  std::string from;
-  if (!OnDisk(from_path, &from)) return false;
+// Another process moves the file that `from` finds to the name `to`.
+bool FakeDisk::TakeAway(const std::string& from, const std::string& to) {
   const std::string source = NameOnDisk(from, ignores_case, false);
   if (source.empty()) return false;
   const std::string contents = files[source];
@@ -108,11 +137,24 @@ bool FakeDisk::TakeAway(const std::string& from_path, const std::string& to) {
   return true;
 }
 
+DiskLookup FakeDisk::LookUp(const std::string& path) {
+  std::string name;
+  DiskLookup answer;
+  if (!OnDisk(path, &name)) return answer;
+  looked_up.push_back(name);
+  const DiskFault* fault = FaultOf(DiskCall::kLookup, name);
+  if (Meets(fault, DiskEffect::kFindsNothing)) return answer;
+  if (!Meets(fault, DiskEffect::kCannotBeMade)) answer.names = Find(name);
+  if (Meets(fault, DiskEffect::kCannotBeMade) ||
+      Meets(fault, DiskEffect::kBreaksOff)) {
+    answer.ending = platform::ERROR_GEN_FAILURE;
+  }
+  return answer;
+}
+
 // Whatever the disk's own rule, a lookup finds a name in another case, as
 // the Win32 matching does, and by its alias too.
-std::vector<std::string> FakeDisk::LookUp(const std::string& path) const {
-  std::string name;
-  if (!OnDisk(path, &name)) return {};
+std::vector<std::string> FakeDisk::Find(const std::string& name) {
   std::vector<std::string> found;
   if (name.find_first_of("?*") == std::string::npos) {
     const std::string one = NameOnDisk(name, true, false);

@@ -1,11 +1,14 @@
 // The fake's disk: the files of the one directory D:\work\, with the rules
-// by which a rename and a lookup act on them. It records nothing.
+// by which a rename and a lookup act on them, and the faults that a test
+// puts on a call by the name it acts on. It counts the renames asked of it
+// and keeps the names looked up, nothing else.
 #ifndef KESTRIN_TESTS_FAKE_DISK_H_
 #define KESTRIN_TESTS_FAKE_DISK_H_
 
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,13 +21,44 @@ enum class CaseOnlyRename {
   kReportsButKeepsOldName  // Wine 8
 };
 
-// A fault of one rename that the disk carries out: a move made, then
-// reported failed with ERROR_GEN_FAILURE (its reply lost); a move that
-// leaves the file under both names, as the POSIX stand-in reports with
-// ERROR_KEPT_BOTH_NAMES.
-// And a move that another process spoils: the file goes out of view
-// (moved out of the directory), and the move is reported failed.
-enum class MoveFault { kNone, kLosesItsReply, kKeepsBothNames, kLosesTheFile };
+// A call of the disk's, as a fault picks it: a rename by the name it moves
+// or by the name it moves onto, or a lookup by the name (or pattern) asked.
+enum class DiskCall { kRenameOf, kRenameOnto, kLookup };
+
+// What a call does instead of its work.
+enum class DiskEffect {
+  kRefused,             // a rename not made, failed with `error`
+  kLosesItsReply,       // made, then reported failed: ERROR_GEN_FAILURE
+  kKeepsBothNames,      // the new name made and the old kept, as the POSIX
+                        // stand-in reports with ERROR_KEPT_BOTH_NAMES
+  kReportedButNotMade,  // reported made, and the file keeps its old name
+  kLosesTheFile,        // another process takes the file out of the
+                        // directory meanwhile; reported ERROR_GEN_FAILURE
+  kTakenAwayFirst,      // right before it, another process moves the file
+                        // to `moved_to`; reported ERROR_FILE_NOT_FOUND
+  kFindsNothing,        // a lookup: ERROR_FILE_NOT_FOUND
+  kCannotBeMade,        // a lookup: no descriptor left, ERROR_GEN_FAILURE
+  kBreaksOff            // a lookup lists its names, then ERROR_GEN_FAILURE
+};
+
+// One fault: the `time`-th call of its kind on `name` (from 1; 0 for every
+// one) does `effect`.
+struct DiskFault {
+  DiskCall call;
+  std::string name;
+  DiskEffect effect;
+  int time = 1;
+  platform::DWORD error = platform::ERROR_ACCESS_DENIED;  // kRefused
+  std::string moved_to = {};                              // kTakenAwayFirst
+};
+
+// What a lookup answers: the names it lists, the first first, and how it
+// ends, ERROR_NO_MORE_FILES where it was read to its end (with no name,
+// read as nothing found).
+struct DiskLookup {
+  std::vector<std::string> names;
+  platform::DWORD ending = platform::ERROR_NO_MORE_FILES;
+};
 
 // A search made while the scan is open looks here, the way Win32 does: the
 // entry of exactly that name where there is one, else one that matches it
@@ -63,26 +97,34 @@ struct FakeDisk {
   // name up before it renames, and FUSE keeps a lookup for a second.
   bool keeps_lookups = false;
 
+  std::vector<DiskFault> faults;
+  // What the run asked: how many renames, and each lookup's name.
+  int renames = 0;
+  std::vector<std::string> looked_up;
+
   // Whether the disk takes the two names for one.
   bool SameName(const std::string& name, const std::string& other) const;
 
   // A rename of two paths in D:\work\: 0 where it is reported made, else
   // the error it is reported failed with.
   platform::DWORD Move(const std::string& from_path,
-                       const std::string& to_path, MoveFault fault);
+                       const std::string& to_path);
 
-  // Another process moves the file at `from_path` to the name `to`.
-  bool TakeAway(const std::string& from_path, const std::string& to);
-
-  // The names that a search of `path` finds, the first first; none for a
-  // path outside D:\work\.
-  std::vector<std::string> LookUp(const std::string& path) const;
+  // What a search of `path` finds; nothing for a path outside D:\work\.
+  DiskLookup LookUp(const std::string& path);
 
   // The alias of a name, empty where it has none.
   std::string ShortNameOf(const std::string& name) const;
 
  private:
-  mutable std::set<std::string> kept_lookups_;
+  std::set<std::string> kept_lookups_;
+  std::map<std::pair<DiskCall, std::string>, int> calls_on_;
+  const DiskFault* FaultOf(DiskCall call, const std::string& name);
+  platform::DWORD MoveUnderFault(const std::string& from,
+                                 const std::string& to,
+                                 const DiskFault* fault);
+  bool TakeAway(const std::string& from, const std::string& to);
+  std::vector<std::string> Find(const std::string& name);
   std::string NameOnDisk(const std::string& name, bool ignoring_case,
                          bool last_first) const;
 };

@@ -66,39 +66,27 @@ platform::BOOL Fail(platform::DWORD error) {
   return 0;
 }
 
-MoveFault FaultOf(int move) {
-  if (g_fake.moves_keeping_both_names.count(move) != 0) {
-    return MoveFault::kKeepsBothNames;
-  }
-  if (g_fake.moves_losing_the_file.count(move) != 0) {
-    return MoveFault::kLosesTheFile;
-  }
-  return g_fake.lost_replies.count(move) != 0 ? MoveFault::kLosesItsReply
-                                              : MoveFault::kNone;
-}
-
 // A search made while the scan is open: on the disk, or without one, of the
 // new names that renames gave.
 platform::HANDLE LookUp(const char* pattern,
                         platform::WIN32_FIND_DATAA* record) {
-  std::vector<std::string> found;
+  DiskLookup found;
   const std::string path = pattern;
-  if (g_fake.lookups_failing.count(path) != 0) {
-    g_fake.last_error = platform::ERROR_GEN_FAILURE;
-    return platform::INVALID_HANDLE_VALUE;
-  }
   if (g_fake.disk.in_use) {
     found = g_fake.disk.LookUp(path);
   } else if (g_fake.renamed_to.count(path) != 0) {
-    found.push_back(path.substr(path.rfind('\\') + 1));
+    found.names.push_back(path.substr(path.rfind('\\') + 1));
   }
-  if (found.empty()) {
-    g_fake.last_error = platform::ERROR_FILE_NOT_FOUND;
+  if (found.names.empty()) {
+    g_fake.last_error = found.ending == platform::ERROR_NO_MORE_FILES
+                            ? platform::ERROR_FILE_NOT_FOUND
+                            : found.ending;
     return platform::INVALID_HANDLE_VALUE;
   }
-  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found.front());
-  g_fake.looked_up.assign(found.begin() + 1, found.end());
-  g_fake.lookup_breaks_off = g_fake.lookups_breaking_off.count(path) != 0;
+  Fill(record, platform::FILE_ATTRIBUTE_ARCHIVE, found.names.front());
+  g_fake.looked_up.assign(found.names.begin() + 1, found.names.end());
+  g_fake.lookup_ending = found.ending;
+  ++g_fake.open_searches;
   return LookupHandle();
 }
 
@@ -145,6 +133,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   }
   if (!Deliver(record)) return INVALID_HANDLE_VALUE;
   g_fake.scan_open = true;
+  ++g_fake.open_searches;
   g_fake.scan_directory.assign(pattern, code_page::AfterLastSeparator(pattern));
   return SearchHandle();
 }
@@ -154,8 +143,7 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
                                               : "FindNextFileA bad handle");
   if (search == LookupHandle()) {
     if (g_fake.looked_up.empty()) {
-      return Fail(g_fake.lookup_breaks_off ? ERROR_GEN_FAILURE
-                                           : ERROR_NO_MORE_FILES);
+      return Fail(g_fake.lookup_ending);
     }
     Fill(record, FILE_ATTRIBUTE_ARCHIVE, g_fake.looked_up.front());
     g_fake.looked_up.erase(g_fake.looked_up.begin());
@@ -167,6 +155,7 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
 BOOL FindClose(HANDLE search) {
   g_fake.calls.push_back(IsOpenHandle(search) ? "FindClose"
                                               : "FindClose bad handle");
+  if (IsOpenHandle(search)) --g_fake.open_searches;
   if (search == SearchHandle()) g_fake.scan_open = false;
   return 1;
 }
@@ -176,19 +165,11 @@ namespace {
 BOOL Move(const std::string& call, const char* existing_path,
           const char* new_path) {
   g_fake.calls.push_back(call + " " + existing_path + " " + new_path);
-  const int move = g_fake.moves++;
-  if (g_fake.every_move_fails || g_fake.moves_failing.count(existing_path) ||
-      g_fake.failing_moves.count(move)) {
+  if (g_fake.every_move_fails || g_fake.moves_failing.count(existing_path)) {
     return Fail(ERROR_ACCESS_DENIED);
   }
-  const auto taken_away = g_fake.moves_taken_away_to.find(move);
-  if (g_fake.disk.in_use && taken_away != g_fake.moves_taken_away_to.end() &&
-      g_fake.disk.TakeAway(existing_path, taken_away->second)) {
-    return Fail(ERROR_FILE_NOT_FOUND);
-  }
   if (g_fake.disk.in_use) {
-    const DWORD error =
-        g_fake.disk.Move(existing_path, new_path, FaultOf(move));
+    const DWORD error = g_fake.disk.Move(existing_path, new_path);
     return error == 0 ? 1 : Fail(error);
   }
   g_fake.renamed_to.insert(new_path);

@@ -29,31 +29,11 @@ struct FakePlatform {
   bool find_first_fails = false;
   int find_next_fails_at = -1;  // index of the entry it withholds
   platform::DWORD find_next_error = platform::ERROR_NO_MORE_FILES;
-  // A rename fails with ERROR_ACCESS_DENIED: for these existing paths, for
-  // the calls of these numbers (from 0, for a path that moves twice), or
-  // for every call.
+  // Without a disk, a rename fails with ERROR_ACCESS_DENIED for these
+  // existing paths, or for every call. A disk puts faults on calls by the
+  // names they act on (fake_disk.h).
   std::set<std::string> moves_failing;
-  std::set<int> failing_moves;
   bool every_move_fails = false;
-  // On the disk, by the same count: a move made, then reported failed with
-  // ERROR_GEN_FAILURE (its reply lost); a move that leaves the file under
-  // both names, as the POSIX stand-in reports with ERROR_KEPT_BOTH_NAMES.
-  std::set<int> lost_replies;
-  std::set<int> moves_keeping_both_names;
-  // And moves after which the file is found under neither name (another
-  // process took it away), reported failed.
-  std::set<int> moves_losing_the_file;
-  // And moves before which another process moved the file to the name
-  // given (lowercased it, or took it under its own temporary name): each is
-  // reported failed, as the file is no longer there.
-  std::map<int, std::string> moves_taken_away_to;
-  // Searches of these paths that break off with ERROR_GEN_FAILURE after
-  // the names they list, instead of ending with ERROR_NO_MORE_FILES.
-  std::set<std::string> lookups_breaking_off;
-  // Searches of these paths that cannot be made at all (ERROR_GEN_FAILURE):
-  // no descriptor is left, or the read fails before its first entry.
-  std::set<std::string> lookups_failing;
-  int moves = 0;
   FakeDisk disk;
 
   platform::UINT code_page = 1252;
@@ -65,11 +45,12 @@ struct FakePlatform {
 
   platform::DWORD last_error = 0;
   std::vector<std::string> calls;
+  int open_searches = 0;  // opened by FindFirstFileA, not yet closed
   std::size_t next_entry = 0;
   bool scan_open = false;
   std::string scan_directory;  // the scan's pattern up to its name
   std::vector<std::string> looked_up;  // what a lookup with a `?` still holds
-  bool lookup_breaks_off = false;      // and how it ends
+  platform::DWORD lookup_ending = platform::ERROR_NO_MORE_FILES;  // and then
   // Without a disk, a rename is made whenever it succeeds: a search made
   // while the scan is open finds the new names that renames gave.
   std::set<std::string> renamed_to;

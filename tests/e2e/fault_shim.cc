@@ -4,7 +4,8 @@
 // fault that a real file system gives now and then:
 //   KESTRIN_FAULT_AT=n            the call, counted from 1
 //   KESTRIN_FAULT=EIO | ENOSPC | EEXIST | EPERM | ...
-//                                 it fails with that error, not made
+//                                 it fails with that error, not made (the
+//                                 errors of tests/fault_kinds.h)
 //   KESTRIN_FAULT=lost-EEXIST ... it is made, then reported as that error
 //   KESTRIN_FAULT=lost            the same as lost-EIO
 //   KESTRIN_FAULT=kill            SIGKILL ends the process before it
@@ -15,12 +16,17 @@
 //                                 the two that glibc keeps for itself)
 //   KESTRIN_FAULT_TIMES=k         k calls in a row from the n-th get it
 //                                 (1 where unset)
+//   KESTRIN_FAULT_KINDS=kind,...  standing refusals of tests/fault_kinds.h:
+//                                 every call that each takes gets it
+//                                 (flag-refused, links-refused, ...)
 //   KESTRIN_FAULT_REFUSE_FLAG=1   renameat2 refuses flags as NFS and FUSE do
+//                                 (the kind flag-refused)
 //   KESTRIN_FAULT_REFUSE_FLAG=EPERM
 //                                 renameat2 with a flag fails with EPERM,
 //                                 whatever it is asked, as a container's
 //                                 seccomp profile answers a call it does
-//                                 not know
+//                                 not know (flag-call-refused); or the name
+//                                 of another kind that takes the flag
 //   KESTRIN_FAULT=lowercase       right before it, another run of the
 //                                 program lowercases the file that it
 //                                 renames (its first name), where that is
@@ -43,7 +49,8 @@
 //                                 is not the user's, as Linux's
 //                                 fs.protected_hardlinks answers a user
 //                                 who neither owns nor can write it (root
-//                                 is spared it; the tests run as root)
+//                                 is spared it; the tests run as root):
+//                                 the kind protected-links
 //   KESTRIN_FAULT_RACE=path       right before each plain renameat or
 //                                 rename, another process makes a file at
 //                                 the new name (not at the program's
@@ -73,6 +80,8 @@
 #include <cstring>
 #include <string>
 
+#include "fault_kinds.h"
+
 namespace {
 
 enum class Fault {
@@ -93,12 +102,12 @@ struct Plan {
   long times = 1;
   Fault fault = Fault::kNone;
   int error = 0;  // or the signal
-  bool refuse_flag = false;
-  int flag_refusal = EINVAL;
+  // The standing refusals, each of every call it takes.
+  const FaultKind* standing[sizeof kFaultKinds / sizeof kFaultKinds[0]] = {};
+  std::size_t standing_count = 0;
   const char* count_file = nullptr;
   long intrude_after_link = 0;
   const char* path = nullptr;  // of the directory that kMakeDirectory makes
-  bool protected_links = false;
   const char* race_log = nullptr;
   Counted counted = Counted::kNames;
   int then_error = 0;  // every call after the fault's own fails so
@@ -113,13 +122,13 @@ struct Named {
   int value;
 };
 
-constexpr Named kErrors[] = {
-    {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EEXIST", EEXIST},
-    {"EPERM", EPERM},     {"ENOSYS", ENOSYS}, {"EACCES", EACCES},
-    {"ENOENT", ENOENT},   {"EBUSY", EBUSY},   {"EROFS", EROFS},
-    {"EDQUOT", EDQUOT},   {"EINVAL", EINVAL}, {"EOPNOTSUPP", EOPNOTSUPP},
-    {"ESTALE", ESTALE},   {"EXDEV", EXDEV},   {"ENAMETOOLONG", ENAMETOOLONG},
-};
+// The error of a counted call's kind of that name, or 0.
+int ErrorNamed(const char* name) {
+  const FaultKind* kind = FaultKindNamed(name);
+  return kind != nullptr && kind->call == FaultedCall::kCountedCall
+             ? kind->error
+             : 0;
+}
 
 constexpr Named kSignals[] = {
     {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
@@ -167,10 +176,10 @@ void ReadFault(const char* fault, Plan& plan) {
   } else if (std::strncmp(fault, kLost, sizeof kLost - 1) == 0) {
     const char* error = fault + sizeof kLost - 1;
     plan.fault = Fault::kLost;
-    plan.error = *error == '\0' ? EIO : ValueOf(kErrors, error + 1);
+    plan.error = *error == '\0' ? EIO : ErrorNamed(error + 1);
   } else if ((plan.error = SignalNamed(fault)) != 0) {
     plan.fault = Fault::kSignal;
-  } else if ((plan.error = ValueOf(kErrors, fault)) != 0) {
+  } else if ((plan.error = ErrorNamed(fault)) != 0) {
     plan.fault = Fault::kError;
   }
   if (plan.error == 0 && plan.fault != Fault::kKill &&
@@ -178,6 +187,41 @@ void ReadFault(const char* fault, Plan& plan) {
       plan.fault != Fault::kLowercase) {
     plan.fault = Fault::kNone;
   }
+}
+
+void Stand(const FaultKind* kind, Plan& plan) {
+  if (kind != nullptr && kind->call != FaultedCall::kCountedCall &&
+      plan.standing_count < sizeof plan.standing / sizeof plan.standing[0]) {
+    plan.standing[plan.standing_count++] = kind;
+  }
+}
+
+// Each kind of the list that `names` gives, a comma between two.
+void StandEach(const char* names, Plan& plan) {
+  char name[64];
+  while (*names != '\0') {
+    const std::size_t length = std::strcspn(names, ",");
+    if (length < sizeof name) {
+      std::memcpy(name, names, length);
+      name[length] = '\0';
+      Stand(FaultKindNamed(name), plan);
+    }
+    names += length;
+    if (*names == ',') ++names;
+  }
+}
+
+// KESTRIN_FAULT_REFUSE_FLAG's kind: EPERM for flag-call-refused, the name
+// of a kind that takes the flag for that kind, anything else for
+// flag-refused.
+const FaultKind* FlagRefusalNamed(const char* value) {
+  if (std::strcmp(value, "EPERM") == 0) {
+    return FaultKindNamed("flag-call-refused");
+  }
+  const FaultKind* named = FaultKindNamed(value);
+  return named != nullptr && named->call == FaultedCall::kRenameWithFlag
+             ? named
+             : FaultKindNamed("flag-refused");
 }
 
 Plan ReadPlan() {
@@ -192,18 +236,22 @@ Plan ReadPlan() {
     plan.times = std::strtol(times, nullptr, 10);
   }
   if (const char* refuse = std::getenv("KESTRIN_FAULT_REFUSE_FLAG")) {
-    plan.refuse_flag = true;
-    if (std::strcmp(refuse, "EPERM") == 0) plan.flag_refusal = EPERM;
+    Stand(FlagRefusalNamed(refuse), plan);
+  }
+  if (std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr) {
+    Stand(FaultKindNamed("protected-links"), plan);
+  }
+  if (const char* kinds = std::getenv("KESTRIN_FAULT_KINDS")) {
+    StandEach(kinds, plan);
   }
   plan.count_file = std::getenv("KESTRIN_FAULT_COUNT_FILE");
   if (const char* link = std::getenv("KESTRIN_INTRUDE_AFTER_LINK")) {
     plan.intrude_after_link = std::strtol(link, nullptr, 10);
   }
   plan.path = std::getenv("KESTRIN_FAULT_PATH");
-  plan.protected_links = std::getenv("KESTRIN_FAULT_PROTECTED_LINKS") != nullptr;
   plan.race_log = std::getenv("KESTRIN_FAULT_RACE");
   if (const char* then = std::getenv("KESTRIN_FAULT_THEN")) {
-    plan.then_error = ValueOf(kErrors, then);
+    plan.then_error = ErrorNamed(then);
   }
   if (plan.fault == Fault::kMakeDirectory && plan.path == nullptr) {
     plan.fault = Fault::kNone;
@@ -213,6 +261,14 @@ Plan ReadPlan() {
     if (std::strcmp(calls, "readdir") == 0) plan.counted = Counted::kReaddir;
   }
   return plan;
+}
+
+// The error that the first standing refusal to take `made` gives it, or 0.
+int StandingRefusal(const NamedCall& made) {
+  for (std::size_t i = 0; i < g_plan.standing_count; ++i) {
+    if (const int error = RefusalOf(*g_plan.standing[i], made)) return error;
+  }
+  return 0;
 }
 
 void FinishLowercasing();
@@ -396,51 +452,22 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] {
-    if (!g_plan.refuse_flag || flags == 0) {
-      return next(from_fd, from, to_fd, to, flags);
-    }
-    if (g_plan.flag_refusal != EINVAL) {
-      errno = g_plan.flag_refusal;
-      return -1;
-    }
-    // As Linux does: a taken new name is EEXIST before the file system is
-    // asked, and the file system refuses the flag.
-    struct stat status;
-    errno =
-        fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EINVAL;
+    const int refusal =
+        flags == 0 ? 0
+                   : StandingRefusal({FaultedCall::kRenameWithFlag, from_fd,
+                                      from, to_fd, to});
+    if (refusal == 0) return next(from_fd, from, to_fd, to, flags);
+    errno = refusal;
     return -1;
   });
-}
-
-// Another process's file at `to`, made right before a rename that can
-// replace it, and logged; made with the next openat, which counts nothing.
-// The program's own private names (`.kestrin-...`) are a window of their
-// own, stated in docs/rules.md: the racer makes files at the names that a
-// user's file could bear.
-bool IsPrivateName(int to_fd, const char* to) {
-  const char* base = std::strrchr(to, '/');
-  if (std::strncmp(base == nullptr ? to : base + 1, ".kestrin-", 9) == 0) {
-    return true;
-  }
-  // Within the directory of the program's own, which no one else enters.
-  char directory[4096];
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", to_fd);
-  const ssize_t length =
-      to_fd == AT_FDCWD ? -1 : readlink(link, directory, sizeof directory - 1);
-  if (length <= 0) return false;
-  directory[length] = '\0';
-  const char* last = std::strrchr(directory, '/');
-  return std::strncmp(last == nullptr ? directory : last + 1, ".kestrin-",
-                      9) == 0;
 }
 
 // `.kestrin-PID.0`, where the link chain once moved an old name aside.
 bool IsAsideForm(const char* name) {
   const char* base = std::strrchr(name, '/');
   base = base == nullptr ? name : base + 1;
-  if (std::strncmp(base, ".kestrin-", 9) != 0) return false;
-  const char* digits = base + 9;
+  if (!HasProgramsOwnForm(base)) return false;
+  const char* digits = base + sizeof kProgramsOwnPrefix - 1;
   const char* end = digits;
   while (*end >= '0' && *end <= '9') ++end;
   return end != digits && std::strcmp(end, ".0") == 0;
@@ -473,7 +500,7 @@ bool MakeRacersFile(int directory_fd, const char* name) {
 // moves a file of its own onto it.
 void RaceOntoAside(int directory_fd, const char* name) {
   if (g_plan.race_log == nullptr || !IsAsideForm(name) ||
-      IsPrivateName(directory_fd, name + std::strlen(name))) {
+      IsTheProgramsOwn(directory_fd, name + std::strlen(name))) {
     return;
   }
   char own[4096];
@@ -485,9 +512,14 @@ void RaceOntoAside(int directory_fd, const char* name) {
   }
 }
 
+// Another process's file at `to`, made right before a rename that can
+// replace it, and logged; made with the next openat, which counts nothing.
+// The program's own private names (`.kestrin-...`, and those in its own
+// directory) are a window of their own, stated in docs/rules.md: the racer
+// makes files at the names that a user's file could bear.
 void RaceTo(int to_fd, const char* to) {
   if (g_plan.race_log == nullptr ||
-      (IsPrivateName(to_fd, to) && !IsAsideForm(to))) {
+      (IsTheProgramsOwn(to_fd, to) && !IsAsideForm(to))) {
     return;
   }
   if (MakeRacersFile(to_fd, to)) LogRacer(to);
@@ -508,20 +540,15 @@ int rename(const char* from, const char* to) {
   return Count(Counted::kNames, [&] { return next(from, to); });
 }
 
-bool OwnedByAnother(int from_fd, const char* from) {
-  struct stat status;
-  return fstatat(from_fd, from, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         status.st_uid != geteuid();
-}
-
 int linkat(int from_fd, const char* from, int to_fd, const char* to,
            int flags) {
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
   g_from_fd = from_fd, g_from = from;
   return Count(Counted::kNames, [&] {
-    if (g_plan.protected_links && OwnedByAnother(from_fd, from)) {
-      errno = EPERM;
+    if (const int refusal = StandingRefusal(
+            {FaultedCall::kLink, from_fd, from, to_fd, to})) {
+      errno = refusal;
       return -1;
     }
     const int result = next(from_fd, from, to_fd, to, flags);

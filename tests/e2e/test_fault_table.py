@@ -506,3 +506,25 @@ def test_a_link_refused_for_one_file_leaves_the_next_unreplaceable(
         os.unlink(path)
     check(directory, status, err, "one file's link refused")
     assert (status, err) == (1, lines.not_renamed(first) + b"\n")
+
+
+@pytest.mark.parametrize("flag", ["flag-call-missing", "flag-unsupported"])
+def test_without_the_flag_or_links_a_taken_name_stays(kestrin, shim,
+                                                      tmpfs_workdir, flag):
+    """Kinds of tests/fault_kinds.h, which the POSIX tests' injector puts in
+    too: a kernel or file system without the no-replace flag and a volume
+    without links. The new name is checked before the rename, so a taken
+    one keeps its file, and the file that wanted it keeps its name."""
+    tree.make(tmpfs_workdir, [("file", b"README.TXT"), ("file", b"readme.txt"),
+                              ("file", b"A.TXT")])
+    before = tree.snapshot(tmpfs_workdir)
+    with tempfile.NamedTemporaryFile() as count:
+        status, _, err = run(kestrin, shim, tmpfs_workdir,
+                             {"KESTRIN_FAULT_KINDS": flag + ",links-refused",
+                              "KESTRIN_FAULT_COUNT_FILE": count.name})
+        calls = int(open(count.name, "rb").read())
+    assert (status, err) == (1, lines.not_renamed(b"README.TXT") + b"\n")
+    assert tree.snapshot(tmpfs_workdir) == tree.after_renames(before,
+                                                              [b"A.TXT"])
+    # The kinds were put in: the no-replace flag takes one call a file.
+    assert calls > 2, calls

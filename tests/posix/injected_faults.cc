@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "fault_kinds.h"
 
 namespace {
 
@@ -66,6 +70,38 @@ int RealRenameat(int from_fd, const char* from, int to_fd, const char* to) {
   return next(from_fd, from, to_fd, to);
 }
 
+// The kind by its name; a test that names none of the table's is wrong.
+const FaultKind& KindNamed(const char* name) {
+  const FaultKind* kind = FaultKindNamed(name);
+  if (kind == nullptr) {
+    std::fprintf(stderr, "no fault kind %s in fault_kinds.h\n", name);
+    std::abort();
+  }
+  return *kind;
+}
+
+// The error that the first standing refusal to take `made` gives it, or 0.
+int StandingRefusal(const NamedCall& made) {
+  std::vector<const FaultKind*> standing;
+  for (const std::string& name : g_faults.kinds) {
+    standing.push_back(&KindNamed(name.c_str()));
+  }
+  if (g_faults.renameat2_refuses_flag) {
+    standing.push_back(
+        FaultKindOf(FaultedCall::kRenameWithFlag, g_faults.flag_refusal));
+    if (standing.back() == nullptr) {
+      std::fprintf(stderr, "no kind refuses the flag with %d\n",
+                   g_faults.flag_refusal);
+      std::abort();
+    }
+  }
+  if (g_faults.linkat_refused) standing.push_back(&KindNamed("links-refused"));
+  for (const FaultKind* kind : standing) {
+    if (const int error = RefusalOf(*kind, made)) return error;
+  }
+  return 0;
+}
+
 void ReplaceAfterLink(int directory_fd, const char* name) {
   if (g_faults.replaced_after_link.empty()) return;
   const std::string other = std::string(name) + ".other";
@@ -104,49 +140,17 @@ int renameat2(int from_fd, const char* from, int to_fd, const char* to,
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   ++g_faults.counts.renameat2;
-  if (g_faults.renameat2_refuses_flag && flags != 0) {
-    if (g_faults.flag_refusal != EINVAL) {
-      errno = g_faults.flag_refusal;
-      return -1;
-    }
-    // As Linux does: a new name that is taken is EEXIST before the file
-    // system is asked, and the file system refuses the flag.
-    struct stat status;
-    errno =
-        fstatat(to_fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EINVAL;
+  const int refusal =
+      flags == 0 ? 0
+                 : StandingRefusal(
+                       {FaultedCall::kRenameWithFlag, from_fd, from, to_fd, to});
+  if (refusal != 0) {
+    errno = refusal;
     return -1;
   }
   return WithFault(g_faults.renameat2,
                    [&] { return next(from_fd, from, to_fd, to, flags); });
 }
-
-}  // extern "C"
-
-namespace {
-
-// Whether `name` is, or lies in a directory that is, one of the program's
-// own: ".kestrin-...".
-bool IsTheProgramsOwn(int directory_fd, const char* name) {
-  const auto own = [](const char* path) {
-    const char* last = std::strrchr(path, '/');
-    return std::strncmp(last == nullptr ? path : last + 1, ".kestrin-", 9) == 0;
-  };
-  if (own(name)) return true;
-  if (std::strchr(name, '/') != nullptr) {
-    const std::string directory(name, std::strrchr(name, '/'));
-    return own(directory.c_str());
-  }
-  char path[4096];
-  const std::string link = "/proc/self/fd/" + std::to_string(directory_fd);
-  const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
-  if (directory_fd == AT_FDCWD || length <= 0) return false;
-  path[length] = '\0';
-  return own(path);
-}
-
-}  // namespace
-
-extern "C" {
 
 int renameat(int from_fd, const char* from, int to_fd, const char* to) {
   ++g_faults.counts.renameat;
@@ -166,8 +170,9 @@ int linkat(int from_fd, const char* from, int to_fd, const char* to,
   static const auto next =
       Next<int (*)(int, const char*, int, const char*, int)>("linkat");
   ++g_faults.counts.linkat;
-  if (g_faults.linkat_refused) {
-    errno = EPERM;
+  if (const int refusal =
+          StandingRefusal({FaultedCall::kLink, from_fd, from, to_fd, to})) {
+    errno = refusal;
     return -1;
   }
   CreateMeanwhile(to_fd, to);

@@ -33,11 +33,16 @@ struct CallCounts {
 
 struct InjectedFaults {
   int readdir_fails_after = -1;  // entries still read before EIO; -1 never
-  bool renameat2_refuses_flag = false;  // as NFS and FUSE give, with:
-  // or ENOSYS or EOPNOTSUPP, given at once; or EPERM, as a container's
-  // seccomp profile gives for a call it does not know, whatever it is asked
+  // Standing refusals, by their names in tests/fault_kinds.h (the table
+  // that the end-to-end runs' preloaded library reads too): every call
+  // that each takes gets it.
+  std::vector<std::string> kinds;
+  // The same, for the kind that refuses renameat2's flag with this error:
+  // EINVAL as NFS and FUSE give, ENOSYS or EOPNOTSUPP, or EPERM, as a
+  // container's seccomp profile gives for a call it does not know.
+  bool renameat2_refuses_flag = false;
   int flag_refusal = EINVAL;
-  bool linkat_refused = false;          // EPERM, as FAT gives
+  bool linkat_refused = false;  // and links-refused: EPERM, as FAT gives
   std::vector<CallFault> renameat2;  // where the flag is not refused
   std::vector<CallFault> renameat;
   std::vector<CallFault> linkat;  // where links are not refused

@@ -48,11 +48,12 @@ class LowercaseOverFaultsTest : public WithInjectedFaults<::testing::Test> {
 
 // The kernel or the file system refuses the no-replace flag as unsupported
 // and has no hard links: the new name is checked before the rename, and an
-// entry there, a dangling link too, is never replaced.
+// entry there, a dangling link too, is never replaced. The end-to-end
+// fault table puts the same kinds in (fault_kinds.h).
 TEST_F(LowercaseOverFaultsTest, TakenNameStaysWhereTheFlagIsUnsupported) {
-  for (const int refusal : {ENOSYS, EOPNOTSUPP}) {
+  for (const char* flag : {"flag-call-missing", "flag-unsupported"}) {
     for (const bool dangling : {false, true}) {
-      SCOPED_TRACE(std::to_string(refusal) + (dangling ? " link" : " file"));
+      SCOPED_TRACE(std::string(flag) + (dangling ? " link" : " file"));
       TempDir dir;
       dir.WriteFile("README.TXT", "upper");
       if (dangling) {
@@ -60,9 +61,7 @@ TEST_F(LowercaseOverFaultsTest, TakenNameStaysWhereTheFlagIsUnsupported) {
       } else {
         dir.WriteFile("readme.txt", "lower");
       }
-      Faults().renameat2_refuses_flag = true;
-      Faults().flag_refusal = refusal;
-      Faults().linkat_refused = true;
+      Faults().kinds = {flag, "links-refused"};
       EXPECT_EQ(Run(dir, "*"), kSomeFileNotRenamed);
       EXPECT_EQ(errors_, NotRenamedLine("README.TXT"));
       EXPECT_EQ(dir.ReadFile("README.TXT"), "upper");
