@@ -22,7 +22,7 @@ std::string Move(const std::string& from, const std::string& to) {
   return "MoveEntryA " + At(from) + " " + At(to);
 }
 std::string LookUp(const std::string& name) {
-  return "FindFirstFileA " + At(name);
+  return "FindFirstEntryA " + At(name);
 }
 
 const std::string kTemporaryA = ".kestrin-42-a.txt";

@@ -105,10 +105,10 @@ std::size_t DirectoryLength(const char* pattern) {
   return static_cast<std::size_t>(name - pattern);
 }
 
-// No allocation of the C++ runtime: the process heap of Win32 itself. The
-// directory is opened before it is listed, so that what the search lists is
-// what it holds.
-Search* NewSearch(const char* pattern) {
+// No allocation of the C++ runtime: the process heap of Win32 itself. A
+// search with the directory part of `directory_length` bytes at `pattern`,
+// nothing of it opened.
+Search* AllocateSearch(const char* pattern, std::size_t directory_length) {
   void* memory = ::HeapAlloc(::GetProcessHeap(), 0, sizeof(Search));
   if (memory == nullptr) {
     ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -117,9 +117,17 @@ Search* NewSearch(const char* pattern) {
   auto* search = static_cast<Search*>(memory);
   *search = Search{};
   search->native = INVALID_HANDLE_VALUE;
-  search->directory_length = DirectoryLength(pattern);
-  std::memcpy(search->directory, pattern, search->directory_length);
-  search->directory[search->directory_length] = '\0';
+  search->directory_length = directory_length;
+  std::memcpy(search->directory, pattern, directory_length);
+  search->directory[directory_length] = '\0';
+  return search;
+}
+
+// The directory is opened before it is listed, so that what the search
+// lists is what it holds.
+Search* NewSearch(const char* pattern) {
+  Search* search = AllocateSearch(pattern, DirectoryLength(pattern));
+  if (search == nullptr) return nullptr;
   win32::WidePath directory;
   if (win32::ToWide(search->directory, directory)) {
     win32::OpenListedDirectory(directory, search->listed);
@@ -132,6 +140,28 @@ void DeleteSearch(Search* search) {
   search->held.LetGo();
   win32::CloseListedDirectory(search->listed);
   ::HeapFree(::GetProcessHeap(), 0, search);
+}
+
+// A lookup within the directory of `listing`: the same directory part, and
+// no directory of its own held open.
+Search* NewSearchIn(const Search& listing) {
+  return AllocateSearch(listing.directory, listing.directory_length);
+}
+
+// The search of the wide pattern, its first entry in the record; the
+// search is deleted where it finds none, its error kept.
+HANDLE FirstOfSearch(Search* search, const wchar_t* wide,
+                     WIN32_FIND_DATAA* record) {
+  ::WIN32_FIND_DATAW native;
+  search->native = ::FindFirstFileW(wide, &native);
+  if (search->native == INVALID_HANDLE_VALUE) {
+    const ::DWORD error = ::GetLastError();
+    DeleteSearch(search);
+    ::SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  CopyRecord(native, record);
+  return search;
 }
 
 // The search's directory then `name`, of `length` bytes, within MAX_PATH
@@ -164,16 +194,35 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   }
   Search* search = NewSearch(pattern);
   if (search == nullptr) return INVALID_HANDLE_VALUE;
-  ::WIN32_FIND_DATAW native;
-  search->native = ::FindFirstFileW(wide, &native);
-  if (search->native == INVALID_HANDLE_VALUE) {
-    const ::DWORD error = ::GetLastError();
-    DeleteSearch(search);
-    ::SetLastError(error);
+  return FirstOfSearch(search, wide, record);
+}
+
+// A search of `pattern` within the directory that the search lists: under
+// Wine through its descriptor, which resolves to the directory itself
+// wherever it is now; else (Windows, or a path through the descriptor that
+// would not fit) by the directory part of the search's pattern. Nothing of
+// the directory is opened for it: it has no entries to rename.
+HANDLE FindFirstEntryA(HANDLE search, const char* pattern,
+                       WIN32_FIND_DATAA* record) {
+  Search* open_search = HeldSearch(search);
+  if (open_search == nullptr) return INVALID_HANDLE_VALUE;
+  char path[MAX_PATH];
+  if (!JoinEntryPath(*open_search, pattern, std::strlen(pattern), path)) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
-  CopyRecord(native, record);
-  return search;
+  win32::WidePath wide;
+  win32::WidePath relative;
+  if (!win32::ToWide(path, wide) || !win32::ToWide(pattern, relative)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (open_search->listed.handle != INVALID_HANDLE_VALUE) {
+    win32::PathThroughDescriptor(open_search->listed, relative, wide);
+  }
+  Search* lookup = NewSearchIn(*open_search);
+  if (lookup == nullptr) return INVALID_HANDLE_VALUE;
+  return FirstOfSearch(lookup, wide, record);
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
