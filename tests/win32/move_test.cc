@@ -422,6 +422,28 @@ TEST_F(Win32MoveTest, StepsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
   EXPECT_EQ(Contents(At("c")), "(none)");
 }
 
+// A lookup asked of the search goes through the directory that the search
+// opened too: in a directory that takes its path meanwhile, a name that
+// only the new one holds is not found, and one that the searched one still
+// holds is, though the new one holds no such name.
+TEST_F(Win32MoveTest, LookupsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
+  if (!UnderWine()) GTEST_SKIP() << "moved by a Unix process";
+  Create("FILE", "searched");
+  OpenSearch();
+  ReplaceDirectory({"A"});
+
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE lookup =
+      platform::FindFirstEntryA(search_, "FILE", &record);
+  ASSERT_NE(lookup, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(record.cFileName, "FILE");
+  platform::FindClose(lookup);
+  EXPECT_EQ(platform::FindFirstEntryA(search_, "A", &record),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(),
+            static_cast<platform::DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 // Under Wine the rename of an open file goes by the text of the path that
 // it was opened by: a directory replaced between the open and the rename
 // would have its new entry of that name moved into the old one. That entry
