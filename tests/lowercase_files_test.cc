@@ -9,6 +9,7 @@
 
 #include "expected_lines.h"
 #include "fake_fixture.h"
+#include "text/new_name.h"
 
 namespace {
 
@@ -262,7 +263,9 @@ TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
     UseCodePage(c.code_page);
     char text[32];
     std::snprintf(text, sizeof text, "%s", c.name.c_str());
-    const bool changed = LowercaseAscii(text);
+    // Whether the name needs a new one is the same rule, read alone.
+    EXPECT_EQ(code_page::NeedsNewName(text), !c.lowercase.empty());
+    const bool changed = code_page::LowercaseName(text);
     EXPECT_EQ(std::string(text), c.lowercase.empty() ? c.name : c.lowercase);
     EXPECT_EQ(changed, !c.lowercase.empty());
   }

@@ -12,6 +12,7 @@
 #include "fake_fixture.h"
 #include "rename/entry_names.h"
 #include "rename/lowercase_files.h"
+#include "text/temporary_name.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
     ASSERT_TRUE(WriteTemporaryName(naming, kRoomAfterADrive, lowercase.c_str(),
                                    lowercase.size(), temporary_name));
     const char* carried = "unset";
-    ASSERT_TRUE(IsTemporaryName(temporary_name, &carried));
+    ASSERT_TRUE(text::IsTemporaryName(temporary_name, &carried));
     if (length == 5) {
       EXPECT_STREQ(carried, lowercase.c_str());
     } else {
@@ -118,7 +119,7 @@ TEST(TemporaryNameForm, IsReadNoFurtherThanTheName) {
     name.copy(exact.get(), name.size());
     exact[name.size()] = '\0';
     const char* carried = nullptr;
-    EXPECT_FALSE(IsTemporaryName(exact.get(), &carried));
+    EXPECT_FALSE(text::IsTemporaryName(exact.get(), &carried));
   }
 }
 

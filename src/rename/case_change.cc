@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "rename/entry_names.h"
 #include "text/code_page.h"
+#include "text/temporary_name.h"
 
 bool BuildCaseVariantPattern(const char* lowercase_name,
                              std::size_t name_length, PathText& pattern) {
@@ -213,8 +214,8 @@ constexpr const char* kNoThirdName = nullptr;
 bool AnotherRunHoldsIt(const CaseChangeNames& names, const char* from,
                        const char* to, const char* third) {
   PathText pattern;
-  if (!WriteTemporaryNamePattern(names.lowercase_name, names.name_length,
-                                 pattern)) {
+  if (!text::WriteCarryingPattern(names.lowercase_name, names.name_length,
+                                  pattern)) {
     return false;
   }
   platform::WIN32_FIND_DATAA record;
@@ -226,7 +227,7 @@ bool AnotherRunHoldsIt(const CaseChangeNames& names, const char* from,
     record.cFileName[sizeof record.cFileName - 1] = '\0';
     const char* carried = nullptr;
     const char* found = record.cFileName;
-    held = IsTemporaryName(found, &carried) && carried != nullptr &&
+    held = text::IsTemporaryName(found, &carried) && carried != nullptr &&
            std::strcmp(carried, names.lowercase_name) == 0;
     for (const char* own : {from, to, third}) {
       if (own != nullptr && std::strcmp(found, own) == 0) held = false;

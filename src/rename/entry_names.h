@@ -1,6 +1,7 @@
-// The names that a run gives an entry of the scanned directory besides its
-// own, and the lookup of one name there. Every name is asked of the scan,
-// within the directory it opened; none is made into a path.
+// The temporary names that a run gives the entries of the scanned
+// directory (their forms are text/temporary_name.h's), and the lookup of
+// one name there. Every name is asked of the scan, within the directory it
+// opened; none is made into a path.
 #ifndef KESTRIN_RENAME_ENTRY_NAMES_H_
 #define KESTRIN_RENAME_ENTRY_NAMES_H_
 
@@ -27,16 +28,6 @@ struct TemporaryNaming {
                                       const char* lowercase_name,
                                       std::size_t name_length,
                                       PathText& temporary_name);
-
-// Whether `name` has the form of a temporary name: ".kestrin-PID-NAME",
-// with `carried` set to NAME, or ".kestrin-PID.N", with `carried` null.
-bool IsTemporaryName(const char* name, const char** carried);
-
-// The pattern that finds every temporary name that carries `lowercase_name`,
-// whatever run made it; false where it does not fit.
-[[nodiscard]] bool WriteTemporaryNamePattern(const char* lowercase_name,
-                                             std::size_t name_length,
-                                             PathText& pattern);
 
 // Whether the entry `name` itself is among what a lookup of `name` in the
 // directory that `search` reads finds. A POSIX name may hold a wildcard,

@@ -10,6 +10,8 @@
 #include "rename/report_lines.h"
 #include "rename/search_pattern.h"
 #include "text/code_page.h"
+#include "text/new_name.h"
+#include "text/temporary_name.h"
 
 namespace {
 
@@ -130,12 +132,12 @@ bool LowercaseEntry(CaseChangeRun& run, const ScannedDirectory& directory,
   // told too.
   const char* carried = nullptr;
   if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
-      IsTemporaryName(entry_name, &carried)) {
+      text::IsTemporaryName(entry_name, &carried)) {
     return PassOverTemporaryName(directory.search, record, length,
                                  directory.name_room, carried);
   }
   if ((record.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-      IsTemporaryName(entry_name, &carried) && carried == nullptr) {
+      text::IsTemporaryName(entry_name, &carried) && carried == nullptr) {
     return TellWhatIsAside(directory.search, directory.separator, entry_name,
                            length);
   }
@@ -151,7 +153,7 @@ bool LowercaseEntry(CaseChangeRun& run, const ScannedDirectory& directory,
   static_assert(sizeof(PathText) >= sizeof record.cFileName);
   PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
-  if (!LowercaseAscii(lowercase_name)) return true;
+  if (!code_page::LowercaseName(lowercase_name)) return true;
   if (length > directory.name_room) {
     ReportNotRenamed(entry_name);
     return false;
@@ -225,41 +227,4 @@ int LowercaseFiles(const char* file_spec) {
   }
   platform::FindClose(search);
   return every_file_renamed ? kEveryFileRenamed : kSomeFileNotRenamed;
-}
-
-namespace {
-
-// Where every byte is a character of its own.
-bool LowercaseEachByte(char* text) {
-  bool changed = false;
-  for (char* p = text; *p != '\0'; ++p) {
-    const char c = *p;
-    if (c >= 'A' && c <= 'Z') {
-      *p = code_page::FoldCase(c);
-      changed = true;
-    }
-  }
-  return changed;
-}
-
-}  // namespace
-
-// Each character is measured before it is lowered, so that the step reads
-// the name as it was: a lead byte takes the byte after it along where that
-// is a trail byte, and every other byte is a character of its own. Only a
-// byte that changes is written.
-bool LowercaseAscii(char* text) {
-  if (!code_page::HasLeadBytes()) return LowercaseEachByte(text);
-  bool changed = false;
-  for (char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (code_page::IsLeadByte(byte) &&
-        code_page::IsTrailByte(static_cast<unsigned char>(p[1]))) {
-      ++p;
-    } else if (code_page::FoldCase(*p) != *p) {
-      *p = code_page::FoldCase(*p);
-      changed = true;
-    }
-  }
-  return changed;
 }

@@ -21,6 +21,7 @@
 #include "platform/posix/wildcard.h"
 #include "text/code_page.h"
 #include "text/cut_name.h"
+#include "text/new_name.h"
 
 namespace platform {
 namespace {
@@ -122,17 +123,6 @@ DWORD AttributesOfType(mode_t type) {
   return FILE_ATTRIBUTE_SYSTEM;  // FIFO, socket or device
 }
 
-// Whether the name holds a letter A to Z of its own, read by characters:
-// whether it needs a new name.
-bool HoldsCapital(const char* name) {
-  for (const char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (code_page::CharacterBytes(p) == 1 && *p >= 'A' && *p <= 'Z') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The type of a directory entry's d_type, 0 where it tells none.
 mode_t TypeOfDirectoryEntry(unsigned char type) {
   switch (type) {
@@ -189,7 +179,7 @@ void WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
                        GetACP() == text::kUtf8);
   }
   const bool named_by_a_path = fits && !HoldsBackslash(name);
-  if (!named_by_a_path && HoldsCapital(name)) {
+  if (!named_by_a_path && code_page::NeedsNewName(name)) {
     attributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
   record->dwFileAttributes = attributes;

@@ -20,6 +20,7 @@
 #include "platform/win32/unix_names.h"
 #include "text/code_page.h"
 #include "text/cut_name.h"
+#include "text/new_name.h"
 
 namespace platform {
 
@@ -31,15 +32,6 @@ static_assert(sizeof(platform::WIN32_FIND_DATAA::cAlternateFileName) ==
               "aliases fit the same buffer");
 
 namespace {
-
-// Whether the exact wide name holds a letter A to Z: whether it needs a new
-// name.
-bool HoldsCapital(const wchar_t* name) {
-  for (const wchar_t* p = name; *p != L'\0'; ++p) {
-    if (*p >= L'A' && *p <= L'Z') return true;
-  }
-  return false;
-}
 
 // No Windows name holds a separator: Wine lists a Unix name that holds a
 // backslash as it is, and as a path it would name another file, even one
@@ -79,7 +71,7 @@ void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
       exact && whole && !NoWindowsName(native.cFileName);
   record->dwFileAttributes =
       native.dwFileAttributes & ~FILE_ATTRIBUTE_NOT_RENAMABLE;
-  if (!named_by_a_path && HoldsCapital(native.cFileName)) {
+  if (!named_by_a_path && code_page::NeedsNewName(native.cFileName)) {
     record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
   // An alias made of characters the code page cannot carry holds the
