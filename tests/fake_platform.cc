@@ -149,6 +149,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   return SearchHandle();
 }
 
+// Not a file call: the fake's records hold each name whole, or, past the
+// record's bound, with no zero end, as no name.
+DWORD GetWholeEntryNameA(HANDLE /*search*/, char* /*buffer*/,
+                         DWORD /*buffer_length*/) {
+  return 0;
+}
+
 // Recorded with the path that the scan's directory makes of the pattern, as
 // a search of it made while the scan is open; no other search has a
 // directory to search in.

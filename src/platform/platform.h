@@ -103,6 +103,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record);
 BOOL FindClose(HANDLE search);
 
+// The whole name of the entry that `search` last listed, where its record
+// holds the name cut, for the entry's line: the name as the directory
+// holds it (under Wine, its Unix name's UTF-8), zero-ended in `buffer`.
+// Returns its length; 0 where the record held the name whole, the search
+// holds none, or it does not fit in `buffer_length` bytes.
+DWORD GetWholeEntryNameA(HANDLE search, char* buffer, DWORD buffer_length);
+
 // A search of `pattern` within the directory that `search` reads, as
 // FindFirstFileA of that directory's path and `pattern` would answer it
 // (ERROR_FILE_NOT_FOUND where nothing matches), continued and closed as

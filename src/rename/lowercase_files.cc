@@ -143,9 +143,13 @@ bool LowercaseEntry(CaseChangeRun& run, const ScannedDirectory& directory,
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
   // Its name can never become a path, so it cannot get its new name; its
-  // line says which file it is.
+  // line says which file it is, by the whole name where the record holds
+  // it cut: two names cut alike are still two files.
   if ((record.dwFileAttributes & kNotRenamable) != 0) {
-    ReportNotRenamed(entry_name);
+    char whole_name[text::kWholeNameSize];
+    const bool cut = platform::GetWholeEntryNameA(directory.search, whole_name,
+                                                  sizeof whole_name) != 0;
+    ReportNotRenamed(cut ? whole_name : entry_name);
     return false;
   }
 

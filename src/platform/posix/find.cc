@@ -44,6 +44,9 @@ struct Search {
   char pattern[MAX_PATH];
   WildcardPattern matcher;  // the pattern, read once for every entry
   Volume volume;            // what its file system keeps, asked once
+  // The whole name of the entry last listed where its record holds it cut,
+  // as its directory read gave it: valid until the next read; else null.
+  const char* cut_name;
 };
 
 // An entry of the open directory told by its exact name, with lookups of
@@ -167,8 +170,8 @@ DWORD AttributesOf(const Search& search, const char* name, mode_t type) {
 // The record of an entry: every name is written. One that no path of the
 // program can name (it holds a backslash, which the paths read as a
 // separator, or it does not fit the record) is marked as not renamable where
-// it needs a new name.
-void WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
+// it needs a new name. Returns whether the record holds the name whole.
+bool WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   const std::size_t length = std::strlen(name);
   const bool fits = length < sizeof record->cFileName;
   if (fits) {
@@ -184,6 +187,7 @@ void WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   }
   record->dwFileAttributes = attributes;
   record->cAlternateFileName[0] = '\0';  // no 8.3 aliases
+  return fits;
 }
 
 // The directory read for a search, entry by entry as they are asked for;
@@ -236,8 +240,9 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
-    WriteRecord(entry->d_name, AttributesOf(search, entry->d_name, type),
-                record);
+    const bool whole = WriteRecord(
+        entry->d_name, AttributesOf(search, entry->d_name, type), record);
+    search.cut_name = whole ? nullptr : entry->d_name;
     return true;
   }
   return false;
@@ -262,8 +267,8 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
 bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   mode_t type = 0;
   if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
-    WriteRecord(search.pattern, AttributesOf(search, search.pattern, type),
-                record);
+    static_cast<void>(WriteRecord(
+        search.pattern, AttributesOf(search, search.pattern, type), record));
     return true;
   }
   WIN32_FIND_DATAA first_match;
@@ -279,6 +284,7 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
     return false;
   }
   *record = first_match;
+  search.cut_name = nullptr;  // its read is past
   return true;
 }
 
@@ -345,6 +351,7 @@ Search* NewSearchOf(const char* pattern) {
   search->exhausted = false;
   search->scan = nullptr;
   search->by_name = false;
+  search->cut_name = nullptr;
   search->facts = DirectoryFacts{};
   return search;
 }
@@ -509,6 +516,15 @@ HANDLE FindFirstEntryA(HANDLE search, const char* pattern,
     return INVALID_HANDLE_VALUE;
   }
   return lookup;
+}
+
+DWORD GetWholeEntryNameA(HANDLE search, char* buffer, DWORD buffer_length) {
+  const Search* open = OpenSearchOf(search);
+  if (open == nullptr || open->cut_name == nullptr) return 0;
+  const std::size_t length = std::strlen(open->cut_name);
+  if (length >= buffer_length) return 0;
+  std::memcpy(buffer, open->cut_name, length + 1);
+  return static_cast<DWORD>(length);
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {

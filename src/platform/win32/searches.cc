@@ -63,8 +63,8 @@ bool CopyName(const wchar_t* wide, char (&field)[MAX_PATH], bool* exact) {
 
 // Only a name that the code page carries exactly, whole, and that Windows
 // could hold, ever becomes a path. Any other that needs a new name is marked
-// as not renamable.
-void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
+// as not renamable. Returns whether the record holds the name whole.
+bool CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
   bool exact = false;
   const bool whole = CopyName(native.cFileName, record->cFileName, &exact);
   const bool named_by_a_path =
@@ -78,6 +78,7 @@ void CopyRecord(const ::WIN32_FIND_DATAW& native, WIN32_FIND_DATAA* record) {
   // default character: it is no name of this one's.
   win32::ToExactAnsi(native.cAlternateFileName, record->cAlternateFileName,
                      sizeof record->cAlternateFileName);
+  return whole;
 }
 
 
@@ -87,7 +88,20 @@ struct Search {
   win32::HeldFile held;
   std::size_t directory_length;
   char directory[MAX_PATH];
+  // The wide name of the entry last listed where its record holds it cut;
+  // empty where it held it whole.
+  wchar_t cut_name[MAX_PATH];
 };
+
+// The record of the entry that the search just listed, its name kept
+// whole where the record holds it cut.
+void ListEntry(Search& search, const ::WIN32_FIND_DATAW& native,
+               WIN32_FIND_DATAA* record) {
+  search.cut_name[0] = L'\0';
+  if (!CopyRecord(native, record)) {
+    std::wmemcpy(search.cut_name, native.cFileName, MAX_PATH);
+  }
+}
 
 // The pattern's directory part, as Win32 reads it: up to its last
 // separator, or its drive where it holds none (`D:*`).
@@ -152,7 +166,7 @@ HANDLE FirstOfSearch(Search* search, const wchar_t* wide,
     ::SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  CopyRecord(native, record);
+  ListEntry(*search, native, record);
   return search;
 }
 
@@ -218,12 +232,30 @@ HANDLE FindFirstEntryA(HANDLE search, const char* pattern,
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
-  const Search* open_search = HeldSearch(search);
+  Search* open_search = HeldSearch(search);
   if (open_search == nullptr) return 0;
   ::WIN32_FIND_DATAW native;
   const ::BOOL found = ::FindNextFileW(open_search->native, &native);
-  if (found) CopyRecord(native, record);
+  if (found) ListEntry(*open_search, native, record);
   return found;
+}
+
+// Under Wine the name's Unix bytes, UTF-8 where Wine's locale is, which
+// read back to the file as the native build's line does; on Windows the
+// name in the code page, the default character for what it cannot carry.
+DWORD GetWholeEntryNameA(HANDLE search, char* buffer, DWORD buffer_length) {
+  const Search* open_search = HeldSearch(search);
+  if (open_search == nullptr || open_search->cut_name[0] == L'\0' ||
+      buffer_length == 0) {
+    return 0;
+  }
+  buffer[0] = '\0';
+  if (win32::UnderWine()) {
+    win32::ToUnixNameBytes(open_search->cut_name, buffer, buffer_length);
+  } else {
+    win32::ToExactAnsi(open_search->cut_name, buffer, buffer_length);
+  }
+  return static_cast<DWORD>(std::strlen(buffer));
 }
 
 BOOL FindClose(HANDLE search) {
