@@ -138,6 +138,28 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   return SearchHandle();
 }
 
+// Not a file call: the fake's records hold each name whole, or, past the
+// record's bound, with no zero end, as no name.
+DWORD GetWholeEntryNameA(HANDLE /*search*/, char* /*buffer*/,
+                         DWORD /*buffer_length*/) {
+  return 0;
+}
+
+// Recorded with the path that the scan's directory makes of the pattern, as
+// a search of it made while the scan is open; no other search has a
+// directory to search in.
+HANDLE FindFirstEntryA(HANDLE search, const char* pattern,
+                       WIN32_FIND_DATAA* record) {
+  if (search != SearchHandle() || !g_fake.scan_open) {
+    g_fake.calls.push_back("FindFirstEntryA bad handle");
+    g_fake.last_error = ERROR_INVALID_HANDLE;
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = g_fake.scan_directory + pattern;
+  g_fake.calls.push_back("FindFirstEntryA " + path);
+  return LookUp(path.c_str(), record);
+}
+
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
   g_fake.calls.push_back(IsOpenHandle(search) ? "FindNextFileA"
                                               : "FindNextFileA bad handle");
@@ -178,10 +200,6 @@ BOOL Move(const std::string& call, const char* existing_path,
 
 }  // namespace
 
-BOOL MoveFileA(const char* existing_path, const char* new_path) {
-  return Move("MoveFileA", existing_path, new_path);
-}
-
 // Recorded with the paths that the scan's directory makes of the names, as
 // a rename of the scan's entries; no other search has entries to rename.
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
@@ -197,7 +215,7 @@ BOOL MoveEntryA(HANDLE search, const char* existing_name,
 }
 
 // Not a file call: it is not recorded.
-BOOL IsSameFileName(const char* name, const char* other) {
+BOOL IsSameFileName(HANDLE /*search*/, const char* name, const char* other) {
   if (g_fake.disk.in_use) return g_fake.disk.SameName(name, other) ? 1 : 0;
   return code_page::SameIgnoringCase(name, other) ? 1 : 0;
 }

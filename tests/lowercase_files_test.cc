@@ -9,6 +9,7 @@
 
 #include "expected_lines.h"
 #include "fake_fixture.h"
+#include "text/new_name.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ TEST_F(LowercaseFilesTest, RenamesOnlyPlainFilesThatHoldCapitals) {
                    // The first case change of a run searches a third case
                    // form of the name, to learn whether the file system
                    // ignores case without a rename; here it finds nothing.
-                   "FindFirstFileA D:\\work\\rEADME.TXT",
+                   "FindFirstEntryA D:\\work\\rEADME.TXT",
                    "MoveEntryA D:\\work\\README.TXT D:\\work\\readme.txt",
                    // The first rename of a run is looked up: was it made?
-                   "FindFirstFileA D:\\work\\readme.txt", "FindClose",
+                   "FindFirstEntryA D:\\work\\readme.txt", "FindClose",
                    "FindNextFileA", "FindNextFileA", "FindNextFileA",
                    "FindNextFileA", "FindClose"}));
 }
@@ -184,7 +185,7 @@ TEST_F(LowercaseFilesTest, ScanThatBreaksOffIsAFailure) {
     EXPECT_EQ(Fake().calls,
               (Calls{"GetFullPathNameA * 260", "FindFirstFileA D:\\work\\*",
                      "MoveEntryA D:\\work\\A D:\\work\\a",
-                     "FindFirstFileA D:\\work\\a", "FindClose",
+                     "FindFirstEntryA D:\\work\\a", "FindClose",
                      "FindNextFileA", "FindClose"}));
   }
 }
@@ -262,7 +263,9 @@ TEST_F(LowercaseFilesTest, DoubleByteCharactersKeepTheirTrailBytes) {
     UseCodePage(c.code_page);
     char text[32];
     std::snprintf(text, sizeof text, "%s", c.name.c_str());
-    const bool changed = LowercaseAscii(text);
+    // Whether the name needs a new one is the same rule, read alone.
+    EXPECT_EQ(code_page::NeedsNewName(text), !c.lowercase.empty());
+    const bool changed = code_page::LowercaseName(text);
     EXPECT_EQ(std::string(text), c.lowercase.empty() ? c.name : c.lowercase);
     EXPECT_EQ(changed, !c.lowercase.empty());
   }
@@ -292,11 +295,11 @@ TEST_F(LowercaseFilesTest, MoveFailingAtEachPositionOfTheScan) {
       const std::string lower(1, static_cast<char>(name[0] + 32));
       expected.push_back("MoveEntryA D:\\work\\" + name + " D:\\work\\" + lower);
       if (name == names[failing]) {
-        expected.push_back("FindFirstFileA D:\\work\\" + name);
-        expected.push_back("FindFirstFileA D:\\work\\" + lower);
-        expected.push_back("FindFirstFileA D:\\work\\.kestrin-*-" + lower);
+        expected.push_back("FindFirstEntryA D:\\work\\" + name);
+        expected.push_back("FindFirstEntryA D:\\work\\" + lower);
+        expected.push_back("FindFirstEntryA D:\\work\\.kestrin-*-" + lower);
       } else if (!looked_up) {
-        expected.push_back("FindFirstFileA D:\\work\\" + lower);
+        expected.push_back("FindFirstEntryA D:\\work\\" + lower);
         expected.push_back("FindClose");
         looked_up = true;
       }

@@ -15,13 +15,16 @@ struct NamePair {
   bool same;
 };
 
+// Asked of no search: as on a file system that is not known.
+inline platform::HANDLE const kNoSearch = nullptr;
+
 template <std::size_t kCount>
 void ExpectSameNames(const NamePair (&pairs)[kCount]) {
   for (const NamePair& pair : pairs) {
     SCOPED_TRACE(pair.name);
-    EXPECT_EQ(platform::IsSameFileName(pair.name, pair.other) != 0,
+    EXPECT_EQ(platform::IsSameFileName(kNoSearch, pair.name, pair.other) != 0,
               pair.same);
-    EXPECT_EQ(platform::IsSameFileName(pair.other, pair.name) != 0,
+    EXPECT_EQ(platform::IsSameFileName(kNoSearch, pair.other, pair.name) != 0,
               pair.same);
   }
 }

@@ -10,8 +10,9 @@
 
 #include "expected_lines.h"
 #include "fake_fixture.h"
-#include "rename/entry_paths.h"
+#include "rename/entry_names.h"
 #include "rename/lowercase_files.h"
+#include "text/temporary_name.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ using platform::FILE_ATTRIBUTE_ARCHIVE;
 using platform::FILE_ATTRIBUTE_DIRECTORY;
 using platform::FILE_ATTRIBUTE_HIDDEN;
 using platform::FILE_ATTRIBUTE_SYSTEM;
+
+// What the path `D:\` leaves a name of its entries.
+constexpr std::size_t kRoomAfterADrive = platform::MAX_PATH - 1 - 3;
 
 constexpr platform::DWORD kHiddenFile =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
@@ -93,11 +97,11 @@ TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {
     SCOPED_TRACE(length);
     const std::string lowercase(length, 'n');
     TemporaryNaming naming;
-    EntryPaths paths({"D:\\", 3});
-    ASSERT_TRUE(WriteTemporaryName(naming, {"D:\\", 3}, lowercase.c_str(),
-                                   lowercase.size(), paths.temporary_path));
+    PathText temporary_name;
+    ASSERT_TRUE(WriteTemporaryName(naming, kRoomAfterADrive, lowercase.c_str(),
+                                   lowercase.size(), temporary_name));
     const char* carried = "unset";
-    ASSERT_TRUE(IsTemporaryName(paths.temporary_path + 3, &carried));
+    ASSERT_TRUE(text::IsTemporaryName(temporary_name, &carried));
     if (length == 5) {
       EXPECT_STREQ(carried, lowercase.c_str());
     } else {
@@ -115,7 +119,7 @@ TEST(TemporaryNameForm, IsReadNoFurtherThanTheName) {
     name.copy(exact.get(), name.size());
     exact[name.size()] = '\0';
     const char* carried = nullptr;
-    EXPECT_FALSE(IsTemporaryName(exact.get(), &carried));
+    EXPECT_FALSE(text::IsTemporaryName(exact.get(), &carried));
   }
 }
 

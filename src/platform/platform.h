@@ -103,23 +103,40 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record);
 BOOL FindClose(HANDLE search);
 
-// Under Wine the Win32 layer also refuses (ERROR_INVALID_NAME) a rename
-// from a path whose Unix name is not the name that the path spells: a name
-// that Wine read lossily, which only the file's Unix name tells.
-BOOL MoveFileA(const char* existing_path, const char* new_path);
+// The whole name of the entry that `search` last listed, where its record
+// holds the name cut, for the entry's line: the name as the directory
+// holds it (under Wine, its Unix name's UTF-8), zero-ended in `buffer`.
+// Returns its length; 0 where the record held the name whole, the search
+// holds none, or it does not fit in `buffer_length` bytes.
+DWORD GetWholeEntryNameA(HANDLE search, char* buffer, DWORD buffer_length);
+
+// A search of `pattern` within the directory that `search` reads, as
+// FindFirstFileA of that directory's path and `pattern` would answer it
+// (ERROR_FILE_NOT_FOUND where nothing matches), continued and closed as
+// any search. The directory is the one the search opened, never looked up
+// again, and no byte of its path is read. `pattern` is an entry's name or a
+// pattern of names; or such a name, a separator and a pattern, for the
+// entries of a directory among those of the search.
+HANDLE FindFirstEntryA(HANDLE search, const char* pattern,
+                       WIN32_FIND_DATAA* record);
 
 // MoveFileA of two entries of the directory that `search` reads, each named
 // by its name alone: the directory is the one the search opened, never
 // looked up again, and no byte of its path is read. A name that is empty,
 // `.` or `..`, holds a separator, or makes with the directory a path of
-// MAX_PATH bytes or more is refused.
+// MAX_PATH bytes or more is refused. Under Wine the Win32 layer also
+// refuses (ERROR_INVALID_NAME) a rename from a name whose Unix name is not
+// the name that it spells: a name that Wine read lossily, which only the
+// file's Unix name tells.
 BOOL MoveEntryA(HANDLE search, const char* existing_name,
                 const char* new_name);
-// Whether the file system takes the two names for one: a rename onto the
-// one finds an entry of the other. Windows and Wine compare names without
-// regard to case over all of Unicode, as the volume's table of capitals
-// has it; the POSIX stand-in resolves a name as its search matches it.
-BOOL IsSameFileName(const char* name, const char* other);
+// Whether the file system of the directory that `search` reads takes the
+// two names for one: a rename onto the one finds an entry of the other.
+// Windows and Wine compare names without regard to case over all of
+// Unicode, as the volume's table of capitals has it; the POSIX stand-in
+// resolves a name as its search matches it there. A handle that is no open
+// search answers as a file system that is not known.
+BOOL IsSameFileName(HANDLE search, const char* name, const char* other);
 
 // Whether a search names every entry as the directory holds the name,
 // whatever case it was asked in. Wine may not: over a file system that

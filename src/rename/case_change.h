@@ -11,7 +11,8 @@
 #include <cstddef>
 
 #include "platform/platform.h"
-#include "rename/entry_paths.h"
+#include "rename/entry_names.h"
+#include "text/bounds.h"
 
 enum class CaseChangeWay {
   kUndecided,
@@ -32,27 +33,15 @@ struct CaseChangeRun {
   TemporaryNaming temporary_naming;
 };
 
-// One of the entry's names, and the path that the directory prefix makes of
-// it: the rename names the entry by the name, the lookups by the path.
-struct NamedPath {
-  const char* path;
-  const char* name;
-};
-
-// One entry's names, and the two paths that the directory prefix makes of
-// them. The renames name the entry within the scan that listed it, by its
-// names; the lookups, by its paths.
+// One entry's names, each asked of the scan that listed it, within the
+// directory it opened; and how many bytes the directory's path leaves a
+// name of it.
 struct CaseChangeNames {
-  [[nodiscard]] NamedPath Old() const { return {old_path, name}; }
-  [[nodiscard]] NamedPath New() const { return {new_path, lowercase_name}; }
-
   platform::HANDLE search;
-  DirectoryPrefix prefix;
   const char* name;
   const char* lowercase_name;
   std::size_t name_length;
-  const char* old_path;
-  const char* new_path;
+  std::size_t name_room;
 };
 
 enum class CaseChangeResult {
@@ -72,11 +61,27 @@ enum class CaseChangeResult {
   kHeldByAnotherRun
 };
 
-// `temporary_path` holds the directory prefix (EntryPaths' does); where the
-// result names the temporary name, the path holds it too. A rename reported
-// failed is followed by a lookup of the exact names, so a rename that was
-// made but whose reply was lost counts as made.
+// A rename reported failed is followed by a lookup of the exact names, so
+// a rename that was made but whose reply was lost counts as made. Where the
+// result names the temporary name, `temporary_name` holds it.
 CaseChangeResult ChangeCase(CaseChangeRun& run, const CaseChangeNames& names,
-                            PathText& temporary_path);
+                            PathText& temporary_name);
+
+// The lookup of `lowercase_name` with its first letter made a `?`: the one
+// lookup that lists every entry whose name differs from it only in case.
+// False where there is no such lookup: the name has no letter, or it holds
+// a wildcard already (on Win32 a `?` there stands for a character the code
+// page cannot carry, so it finds more than itself).
+[[nodiscard]] bool BuildCaseVariantPattern(const char* lowercase_name,
+                                           std::size_t name_length,
+                                           PathText& pattern);
+
+// A third case form of the entry's name, neither its old name nor its new
+// one: its first capital A to Z made small, or where that gives the new
+// name, its first small letter a to z made capital. False where the name
+// has no such form (`A`, `A.1`) or holds a wildcard.
+[[nodiscard]] bool BuildThirdCaseForm(const char* name,
+                                      const char* lowercase_name,
+                                      std::size_t name_length, PathText& form);
 
 #endif  // KESTRIN_RENAME_CASE_CHANGE_H_

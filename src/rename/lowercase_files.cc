@@ -5,12 +5,13 @@
 
 #include "platform/platform.h"
 #include "rename/case_change.h"
-#include "rename/entry_paths.h"
+#include "rename/entry_names.h"
 #include "rename/path_text.h"
 #include "rename/report_lines.h"
 #include "rename/search_pattern.h"
-#include "rename/twin_check.h"
 #include "text/code_page.h"
+#include "text/new_name.h"
+#include "text/temporary_name.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ void ReportWhereTheFileIs(CaseChangeResult result, const CaseChangeNames& names,
 
 // The case change and the lines that say where the file is where it did
 // not get its new name alone; false then.
-bool ChangeAndReport(CaseChangeRun& run, const CaseChangeNames& names,
-                     PathText& temporary_path) {
-  const CaseChangeResult result = ChangeCase(run, names, temporary_path);
+bool ChangeAndReport(CaseChangeRun& run, const CaseChangeNames& names) {
+  PathText temporary_name;
+  const CaseChangeResult result = ChangeCase(run, names, temporary_name);
   if (result == CaseChangeResult::kChanged ||
       result == CaseChangeResult::kHeldByAnotherRun) {
     return true;
   }
   ReportNotRenamed(names.name);
-  ReportWhereTheFileIs(result, names, temporary_path + names.prefix.length);
+  ReportWhereTheFileIs(result, names, temporary_name);
   return false;
 }
 
@@ -60,19 +61,18 @@ constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
 // run that made it may still be at work; the line says where it belongs.
 // Returns false for a plain file under a temporary name that is still
 // there (a name that a rename of this run held for a moment is not).
-bool PassOverTemporaryName(const DirectoryPrefix& prefix,
+bool PassOverTemporaryName(platform::HANDLE search,
                            const platform::WIN32_FIND_DATAA& record,
-                           std::size_t length, const char* carried) {
-  // No run makes a name that no path can look up, so one that no path
-  // names (the listing says so, it holds a separator, or the path does not
-  // fit) is not this run's, and the user is told of it too.
+                           std::size_t length, std::size_t name_room,
+                           const char* carried) {
+  // No run makes a name that no lookup can find, so one that none names
+  // (the listing says so, it holds a separator, or the directory's path
+  // leaves it no room) is not this run's, and the user is told of it too.
   const char* name = record.cFileName;
-  PathText path;
   const bool looked_up =
       (record.dwFileAttributes & kNotRenamable) == 0 &&
-      code_page::AfterLastSeparator(name) == name &&
-      BuildEntryPath(prefix, name, length, path);
-  if (looked_up && !EntryBearsName(path, name)) return true;
+      code_page::AfterLastSeparator(name) == name && length <= name_room;
+  if (looked_up && !EntryBearsName(search, name)) return true;
   ReportBetweenNames(name, carried);
   return false;
 }
@@ -82,20 +82,17 @@ bool PassOverTemporaryName(const DirectoryPrefix& prefix,
 // and removes the directory after. What a run ended by SIGKILL or a power
 // cut left there is told, and never touched; an empty one is passed over.
 // Returns false where it holds anything.
-bool TellWhatIsAside(const DirectoryPrefix& prefix, const char* name,
-                     std::size_t length) {
-  const char separator = prefix.text[prefix.length - 1];
+bool TellWhatIsAside(platform::HANDLE search, char separator,
+                     const char* name, std::size_t length) {
+  const char its_entries[] = {separator, '*', '\0'};
   PathText pattern;
-  if (!BuildEntryPath(prefix, name, length, pattern) ||
-      prefix.length + length + 2 >= sizeof pattern) {
-    return true;
-  }
-  pattern[prefix.length + length] = separator;
-  pattern[prefix.length + length + 1] = '*';
-  pattern[prefix.length + length + 2] = '\0';
+  if (length + sizeof its_entries > sizeof pattern) return true;
+  std::memcpy(pattern, name, length);
+  std::memcpy(pattern + length, its_entries, sizeof its_entries);
   platform::WIN32_FIND_DATAA record;
-  const platform::HANDLE search = platform::FindFirstFileA(pattern, &record);
-  if (search == platform::INVALID_HANDLE_VALUE) return true;
+  const platform::HANDLE aside =
+      platform::FindFirstEntryA(search, pattern, &record);
+  if (aside == platform::INVALID_HANDLE_VALUE) return true;
   bool empty = true;
   do {
     record.cFileName[sizeof record.cFileName - 1] = '\0';
@@ -103,19 +100,26 @@ bool TellWhatIsAside(const DirectoryPrefix& prefix, const char* name,
         std::strcmp(record.cFileName, "..") == 0) {
       continue;
     }
-    char aside[2 * sizeof(PathText)];
-    static_cast<void>(std::snprintf(aside, sizeof aside, "%s%c%s", name,
+    char within[2 * sizeof(PathText)];
+    static_cast<void>(std::snprintf(within, sizeof within, "%s%c%s", name,
                                     separator, record.cFileName));
-    ReportBetweenNames(aside, nullptr);
+    ReportBetweenNames(within, nullptr);
     empty = false;
-  } while (platform::FindNextFileA(search, &record));
-  platform::FindClose(search);
+  } while (platform::FindNextFileA(aside, &record));
+  platform::FindClose(aside);
   return empty;
 }
 
+// What the scan's entries share of their directory: how many bytes its path
+// leaves a name, and the separator that its path and the lines use.
+struct ScannedDirectory {
+  platform::HANDLE search;
+  std::size_t name_room;
+  char separator;
+};
+
 // Returns false when the entry needed a new name and did not get it.
-bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
-                    const DirectoryPrefix& prefix, EntryPaths& paths,
+bool LowercaseEntry(CaseChangeRun& run, const ScannedDirectory& directory,
                     const platform::WIN32_FIND_DATAA& record) {
   const char* entry_name = record.cFileName;
   const std::size_t length =
@@ -128,43 +132,43 @@ bool LowercaseEntry(CaseChangeRun& run, platform::HANDLE search,
   // told too.
   const char* carried = nullptr;
   if ((record.dwFileAttributes & kNotPlainFile) == 0 &&
-      IsTemporaryName(entry_name, &carried)) {
-    return PassOverTemporaryName(prefix, record, length, carried);
+      text::IsTemporaryName(entry_name, &carried)) {
+    return PassOverTemporaryName(directory.search, record, length,
+                                 directory.name_room, carried);
   }
   if ((record.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-      IsTemporaryName(entry_name, &carried) && carried == nullptr) {
-    return TellWhatIsAside(prefix, entry_name, length);
+      text::IsTemporaryName(entry_name, &carried) && carried == nullptr) {
+    return TellWhatIsAside(directory.search, directory.separator, entry_name,
+                           length);
   }
   if ((record.dwFileAttributes & kExcludedAttributes) != 0) return true;
   // Its name can never become a path, so it cannot get its new name; its
-  // line says which file it is.
+  // line says which file it is, by the whole name where the record holds
+  // it cut: two names cut alike are still two files.
   if ((record.dwFileAttributes & kNotRenamable) != 0) {
-    ReportNotRenamed(entry_name);
+    char whole_name[text::kWholeNameSize];
+    const bool cut = platform::GetWholeEntryNameA(directory.search, whole_name,
+                                                  sizeof whole_name) != 0;
+    ReportNotRenamed(cut ? whole_name : entry_name);
     return false;
   }
 
-  // The new name is lowered where the new path holds it, after the prefix;
-  // one too long for the path, apart. Every name the search delivers fits
-  // in a PathText with its zero end.
+  // Every name the search delivers fits in a PathText with its zero end.
   static_assert(sizeof(PathText) >= sizeof record.cFileName);
-  PathText unfit_name;
-  const bool fits = EntryPathFits(prefix, length);
-  char* lowercase_name = fits ? paths.new_path + prefix.length : unfit_name;
+  PathText lowercase_name;
   std::memcpy(lowercase_name, entry_name, length + 1);
-  if (!LowercaseAscii(lowercase_name)) return true;
-  if (!fits) {
+  if (!code_page::LowercaseName(lowercase_name)) return true;
+  if (length > directory.name_room) {
     ReportNotRenamed(entry_name);
     return false;
   }
-  std::memcpy(paths.old_path + prefix.length, entry_name, length + 1);
-  const CaseChangeNames names{search,         prefix, entry_name,
-                              lowercase_name, length, paths.old_path,
-                              paths.new_path};
+  const CaseChangeNames names{directory.search, entry_name, lowercase_name,
+                              length, directory.name_room};
   // A signal waits from the file's first step until its lines are out, so
   // that no file is left between names, or under two, unsaid; it takes
   // effect once they are.
   platform::HoldTerminationRequests();
-  const bool changed = ChangeAndReport(run, names, paths.temporary_path);
+  const bool changed = ChangeAndReport(run, names);
   platform::ReleaseTerminationRequests();
   return changed;
 }
@@ -207,12 +211,16 @@ int LowercaseFiles(const char* file_spec) {
     return kSomeFileNotRenamed;
   }
 
-  const DirectoryPrefix prefix{directory_prefix, std::strlen(directory_prefix)};
+  // The directory's path is measured once, for the bound that it sets on
+  // each name; no byte of it is read again.
+  const std::size_t directory_length = std::strlen(directory_prefix);
+  const ScannedDirectory directory{
+      search, sizeof(PathText) - 1 - directory_length,
+      directory_prefix[directory_length - 1]};
   CaseChangeRun run;
-  EntryPaths paths(prefix);
   bool every_file_renamed = true;
   do {
-    if (!LowercaseEntry(run, search, prefix, paths, record)) {
+    if (!LowercaseEntry(run, directory, record)) {
       every_file_renamed = false;
     }
   } while (platform::FindNextFileA(search, &record));
@@ -223,41 +231,4 @@ int LowercaseFiles(const char* file_spec) {
   }
   platform::FindClose(search);
   return every_file_renamed ? kEveryFileRenamed : kSomeFileNotRenamed;
-}
-
-namespace {
-
-// Where every byte is a character of its own.
-bool LowercaseEachByte(char* text) {
-  bool changed = false;
-  for (char* p = text; *p != '\0'; ++p) {
-    const char c = *p;
-    if (c >= 'A' && c <= 'Z') {
-      *p = code_page::FoldCase(c);
-      changed = true;
-    }
-  }
-  return changed;
-}
-
-}  // namespace
-
-// Each character is measured before it is lowered, so that the step reads
-// the name as it was: a lead byte takes the byte after it along where that
-// is a trail byte, and every other byte is a character of its own. Only a
-// byte that changes is written.
-bool LowercaseAscii(char* text) {
-  if (!code_page::HasLeadBytes()) return LowercaseEachByte(text);
-  bool changed = false;
-  for (char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (code_page::IsLeadByte(byte) &&
-        code_page::IsTrailByte(static_cast<unsigned char>(p[1]))) {
-      ++p;
-    } else if (code_page::FoldCase(*p) != *p) {
-      *p = code_page::FoldCase(*p);
-      changed = true;
-    }
-  }
-  return changed;
 }

@@ -17,9 +17,4 @@ constexpr unsigned kExcludedAttributes = platform::FILE_ATTRIBUTE_HIDDEN |
 
 int LowercaseFiles(const char* file_spec);
 
-// Lowers A to Z to a to z in place. A lead byte and the trail byte after it
-// are one character of the code page and stay as they are. Returns whether
-// any byte changed.
-bool LowercaseAscii(char* text);
-
 #endif  // KESTRIN_RENAME_LOWERCASE_FILES_H_

@@ -16,6 +16,11 @@ constexpr CodePage kUtf8 = 65001;
 // The bytes of a path, its zero end included.
 constexpr unsigned kMaxPath = 260;
 
+// The bytes of an entry's whole name and its zero end, which a search's
+// record may hold only cut: 255 UTF-16 units, as NTFS and exFAT bound a
+// name, each of at most three bytes in UTF-8 or any code page.
+constexpr unsigned kWholeNameSize = 3 * 255 + 1;
+
 // The bytes of a list of lead-byte ranges: pairs of first and last byte,
 // zero after the last pair.
 constexpr unsigned kMaxLeadBytes = 12;

@@ -72,10 +72,12 @@ def test_name_decoded_lossily_keeps_its_name(kestrin, workdir, row):
 
 
 def test_name_too_long_for_the_record_is_reported(kestrin, exfat_workdir):
-    """200 × あ and .TXT: 604 bytes in UTF-8, 404 in code page 932. The
-    line shows the name cut at a character, and a ? that marks it cut: the
-    part kept of the first holds no A to Z, but the name does; the second
-    keeps its A, and its cut text is never a path."""
+    """200 × あ and .TXT: 604 bytes in UTF-8, 404 in code page 932, past
+    the record's 259. The record holds the name cut, yet the line shows it
+    whole, as the directory holds it (under Wine its Unix name's UTF-8), so
+    that it reads back to its file: the part kept of the first holds no A
+    to Z, but the name does; the second keeps its A, and its cut text is
+    never a path."""
     names = [AH * 200 + ".TXT", "A" + AH * 200 + ".TXT"]
     tree.make(exfat_workdir, [("file", n.encode()) for n in names])
     before = tree.snapshot(exfat_workdir)
@@ -84,16 +86,15 @@ def test_name_too_long_for_the_record_is_reported(kestrin, exfat_workdir):
         require("ja_JP.utf8" in installed_locales(),
                 "Wine needs the ja_JP.UTF-8 locale: locale-gen ja_JP.UTF-8")
         env["KESTRIN_WINE_LANG"] = "ja_JP.UTF-8"
-        shown = [(AH * 129).encode("cp932"), ("A" + AH * 128).encode("cp932")]
     else:
         env.update(LANG="C.UTF-8", LC_ALL="")
-        shown = [(AH * 86).encode(), ("A" + AH * 85).encode()]
+    shown = [n.encode() for n in names]
 
     for pattern in (b"*.TXT", b"*"):
         status, out, err = kestrin.run([pattern], cwd=exfat_workdir, env=env)
         assert (status, out) == (1, b""), pattern
         assert kestrin.lines_of(err) == sorted(
-            lines.not_renamed(s + b"?") + kestrin.line_end for s in shown)
+            lines.not_renamed(s) + kestrin.line_end for s in shown)
     assert tree.snapshot(exfat_workdir) == before
 
 

@@ -1,4 +1,4 @@
-// LowercaseAscii never changes a length, a byte outside A to Z, nor a lead
+// LowercaseName never changes a length, a byte outside A to Z, nor a lead
 // byte and the trail byte after it, and lowers every other A to Z, telling
 // whether it changed any; and the lowered name is the same as the name
 // without regard to case.
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "rename/lowercase_files.h"
 #include "text/code_page.h"
+#include "text/new_name.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t used = ChooseLeadBytes(data, size);
   const std::string name = TextFrom(data + used, size - used, 259);
   std::string lowered = name;
-  const bool changed = LowercaseAscii(&lowered[0]);
+  const bool changed = code_page::LowercaseName(&lowered[0]);
   FUZZ_CHECK(std::strlen(lowered.c_str()) == name.size());
   FUZZ_CHECK(changed == (lowered != name));
   // The lowering and the comparison read the name by one rule. Only where

@@ -14,20 +14,8 @@ def test_the_includes_of_src_run_one_way():
     assert wrong_way(SRC) == []
 
 
-# The one loop that src/ holds on this branch: the types of one file's case
-# change live in case_change.h, which the two modules that case_change.cc
-# calls include. Its mend lies in rename/, on the branch that reworks the case
-# change; once that is in, this list is empty and so is the loop.
-KNOWN_LOOPS = [["rename/case_change", "rename/rename_steps",
-                "rename/twin_check"]]
-
-
 def test_no_loop_of_includes_in_src():
-    found = loops(SRC)
-    assert [loop for loop in found if loop not in KNOWN_LOOPS] == []
-    if found:
-        pytest.xfail("known loop, mended in rename/ on another branch: "
-                     + "; ".join(", ".join(loop) for loop in found))
+    assert loops(SRC) == []
 
 
 def test_the_map_stands_on_the_character_model():

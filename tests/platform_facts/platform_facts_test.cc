@@ -23,6 +23,11 @@
 
 #include "active_code_page.h"
 #include "platform/platform.h"
+#if defined(_WIN32)
+#include "platform/win32/move_by_paths.h"
+#else
+#include "platform/posix/move_by_paths.h"
+#endif
 #include "platform_facts/scratch_directory.h"
 
 namespace {

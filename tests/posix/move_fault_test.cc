@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/move_by_paths.h"
 #include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
 
@@ -216,10 +217,16 @@ TEST_F(MoveFaultTableTest, ARefusedLinkIsReadByItsCauseNotByTheOwner) {
     } else {
       Faults().linkat = {{EPERM, false, 1}};
     }
-    const bool moved =
-        platform::MoveFileA((dir / "A").c_str(), (dir / "a").c_str());
+    // What the first rename learns of the volume is kept for the next in
+    // the same search's directory.
+    platform::WIN32_FIND_DATAA record;
+    const platform::HANDLE search =
+        platform::FindFirstFileA((dir / "*").c_str(), &record);
+    ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+    const bool moved = platform::MoveEntryA(search, "A", "a");
     const platform::DWORD error = platform::GetLastError();
-    EXPECT_TRUE(platform::MoveFileA((dir / "B").c_str(), (dir / "b").c_str()));
+    EXPECT_TRUE(platform::MoveEntryA(search, "B", "b"));
+    platform::FindClose(search);
     const CallCounts counts = Faults().counts;
     ClearFaults();
     EXPECT_EQ(moved, c.volume_without_links);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/move_by_paths.h"
 #include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
 
@@ -177,13 +178,15 @@ TEST_F(MoveFaultTest, FileCreatedUnderTheNewNameMeanwhileIsNotReplaced) {
   EXPECT_EQ(dir_.ReadFile("new"), "created meanwhile");
 }
 
-// The directory that a search reads is where its entries are renamed, even
-// when its path is made to lead elsewhere during the scan.
+// The directory that a search reads is where its entries are renamed and
+// looked up, even when its path is made to lead elsewhere during the scan:
+// the other directory's files answer none of its names.
 TEST_F(MoveTest, RenamesStayInTheDirectoryBeingRead) {
   ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((dir_ / "o").c_str(), 0700), 0);
   dir_.WriteFile("d/FILE.TXT", "named");
   dir_.WriteFile("o/FILE.TXT", "other");
+  dir_.WriteFile("o/OTHER.TXT", "other only");
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE search =
       platform::FindFirstFileA((dir_ / "d/*").c_str(), &record);
@@ -191,35 +194,21 @@ TEST_F(MoveTest, RenamesStayInTheDirectoryBeingRead) {
 
   ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "d.read").c_str()), 0);
   ASSERT_EQ(symlink("o", (dir_ / "d").c_str()), 0);
-  EXPECT_TRUE(Move("d/FILE.TXT", "d/file.txt"));
+  EXPECT_TRUE(platform::MoveEntryA(search, "FILE.TXT", "file.txt"));
   platform::WIN32_FIND_DATAA found;
   const platform::HANDLE lookup =
-      platform::FindFirstFileA((dir_ / "d/file.txt").c_str(), &found);
+      platform::FindFirstEntryA(search, "file.txt", &found);
   ASSERT_NE(lookup, platform::INVALID_HANDLE_VALUE);
   EXPECT_STREQ(found.cFileName, "file.txt");
   EXPECT_TRUE(platform::FindClose(lookup));
+  EXPECT_EQ(platform::FindFirstEntryA(search, "OTHER.TXT", &found),
+            platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(platform::FindClose(search));
 
   EXPECT_EQ(dir_.ReadFile("d.read/file.txt"), "named");
   EXPECT_EQ(dir_.ReadFile("o/FILE.TXT"), "other");
   EXPECT_FALSE(dir_.Exists("o/file.txt"));
-}
-
-// With no search open, the directory kept from the last rename is the one
-// that was named then: replaced under the same path, it still takes the
-// renames, and the new directory is left alone.
-TEST_F(MoveTest, KeptDirectoryStaysTheOneNamedWhenItsPathIsReplaced) {
-  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
-  dir_.WriteFile("d/A", "first");
-  dir_.WriteFile("d/B", "first");
-  EXPECT_TRUE(Move("d/A", "d/a"));
-  ASSERT_EQ(rename((dir_ / "d").c_str(), (dir_ / "d.moved").c_str()), 0);
-  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0700), 0);
-  dir_.WriteFile("d/B", "second");
-  EXPECT_TRUE(Move("d/B", "d/b"));
-  EXPECT_EQ(dir_.ReadFile("d.moved/b"), "first");
-  EXPECT_EQ(dir_.ReadFile("d/B"), "second");
-  EXPECT_FALSE(dir_.Exists("d/b"));
 }
 
 }  // namespace
@@ -278,7 +267,7 @@ TEST_F(MoveTest, RenamesByNameKeepToTheSearchedDirectory) {
   EXPECT_TRUE(platform::MoveEntryA(search, "A", "a"));
 
   const platform::HANDLE lookup =
-      platform::FindFirstFileA((dir_ / "d/B").c_str(), &record);
+      platform::FindFirstEntryA(search, "B", &record);
   ASSERT_NE(lookup, platform::INVALID_HANDLE_VALUE);
   EXPECT_TRUE(platform::FindClose(search));
   EXPECT_FALSE(platform::MoveEntryA(lookup, "B", "b"));

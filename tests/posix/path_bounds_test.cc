@@ -21,17 +21,6 @@ std::string DirectoryLeaving(const TempDir& dir, std::size_t room) {
   return path;
 }
 
-TEST(PathBoundsTest, DirectoryNameIsKeptUpTo259Bytes) {
-  const std::string longest(259, 'd');
-  platform::DirectoryName name{};
-  ASSERT_TRUE(name.Keep({longest.c_str(), longest.size(), ""}));
-  EXPECT_EQ(std::string(name.text), longest);
-  const std::string too_long(260, 'd');
-  EXPECT_FALSE(name.Keep({too_long.c_str(), too_long.size(), ""}));
-  EXPECT_STREQ(name.text, "");
-  EXPECT_FALSE(name.IsNamedBy({longest.c_str(), longest.size(), ""}));
-}
-
 // A name looked up in a path of exactly 259 bytes is found under its exact
 // name and in another case; a byte more, and the search is refused.
 TEST(PathBoundsTest, SearchTakesAPathOf259BytesAndRefusesALongerOne) {
@@ -58,6 +47,32 @@ TEST(PathBoundsTest, SearchTakesAPathOf259BytesAndRefusesALongerOne) {
   EXPECT_EQ(platform::FindFirstFileA((file + "X").c_str(), &record),
             platform::INVALID_HANDLE_VALUE);
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILENAME_EXCED_RANGE);
+}
+
+// A lookup asked of a search holds to the bound of the path that it makes
+// with the search's directory, as a search of that path would.
+TEST(PathBoundsTest, LookupInASearchTakesAPathOf259BytesAndNoLonger) {
+  TempDir dir;
+  const std::string directory = DirectoryLeaving(dir, 20);
+  const std::string name = "ABCDEFGHIJKLMNOP.TXT";
+  {
+    std::FILE* out = std::fopen((directory + "/" + name).c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+  }
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE search =
+      platform::FindFirstFileA((directory + "/*").c_str(), &record);
+  ASSERT_NE(search, platform::INVALID_HANDLE_VALUE);
+  const platform::HANDLE lookup =
+      platform::FindFirstEntryA(search, name.c_str(), &record);
+  ASSERT_NE(lookup, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::string(record.cFileName), name);
+  EXPECT_TRUE(platform::FindClose(lookup));
+  EXPECT_EQ(platform::FindFirstEntryA(search, (name + "X").c_str(), &record),
+            platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_TRUE(platform::FindClose(search));
 }
 
 }  // namespace

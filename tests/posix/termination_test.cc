@@ -22,6 +22,7 @@
 #endif
 
 #include "platform/platform.h"
+#include "platform/posix/move_by_paths.h"
 #include "posix/injected_faults.h"
 #include "posix/temp_dir.h"
 

@@ -5,6 +5,7 @@
 // as macros, which would rewrite its constants. Past it, they are Win32's.
 // clang-format off
 #include "platform/platform.h"
+#include "platform/win32/move_by_paths.h"
 
 #include <windows.h>
 // clang-format on
@@ -419,6 +420,28 @@ TEST_F(Win32MoveTest, StepsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
   }
   EXPECT_EQ(Contents(At("done")), "(none)");
   EXPECT_EQ(Contents(At("c")), "(none)");
+}
+
+// A lookup asked of the search goes through the directory that the search
+// opened too: in a directory that takes its path meanwhile, a name that
+// only the new one holds is not found, and one that the searched one still
+// holds is, though the new one holds no such name.
+TEST_F(Win32MoveTest, LookupsStayInTheSearchedDirectoryWhenItsPathIsReplaced) {
+  if (!UnderWine()) GTEST_SKIP() << "moved by a Unix process";
+  Create("FILE", "searched");
+  OpenSearch();
+  ReplaceDirectory({"A"});
+
+  platform::WIN32_FIND_DATAA record;
+  const platform::HANDLE lookup =
+      platform::FindFirstEntryA(search_, "FILE", &record);
+  ASSERT_NE(lookup, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(record.cFileName, "FILE");
+  platform::FindClose(lookup);
+  EXPECT_EQ(platform::FindFirstEntryA(search_, "A", &record),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(),
+            static_cast<platform::DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 // Under Wine the rename of an open file goes by the text of the path that

@@ -6,6 +6,7 @@
 // as macros, which would rewrite its constants. Past it, they are Win32's.
 // clang-format off
 #include "platform/platform.h"
+#include "platform/win32/move_by_paths.h"
 
 #include <windows.h>
 // clang-format on

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/posix/native_path.h"
+#include "text/temporary_name.h"
 
 namespace platform {
 namespace {
@@ -21,20 +22,21 @@ constexpr int kOpenDirectoryOnly =
     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
 
-long g_process_id = 0;  // read once: each read is a call of the kernel's
-
-// `.kestrin-PID.0` after the directory part of `name`; false where it does
-// not fit.
+// The aside directory's name, the numbered temporary name of its own
+// number, after the directory part of `name`; false where it does not fit.
 bool WriteAsidePath(const char* name, char (&path)[MAX_PATH + 32]) {
-  if (g_process_id == 0) g_process_id = static_cast<long>(getpid());
   const auto directory_length =
       static_cast<std::size_t>(SplitAtLastSlash(name).name - name);
-  if (directory_length >= sizeof path) return false;
-  std::memcpy(path, name, directory_length);
-  const std::size_t room = sizeof path - directory_length;
-  const int written = std::snprintf(path + directory_length, room,
-                                    ".kestrin-%ld.0", g_process_id);
-  return written > 0 && static_cast<std::size_t>(written) < room;
+  PathText aside;
+  if (directory_length >= sizeof path ||
+      !text::WriteNumberedName(GetCurrentProcessId(), text::kAsideNumber,
+                               sizeof path - directory_length - 1, aside)) {
+    return false;
+  }
+  const int written = std::snprintf(path, sizeof path, "%.*s%s",
+                                    static_cast<int>(directory_length), name,
+                                    aside);
+  return written > 0 && static_cast<std::size_t>(written) < sizeof path;
 }
 
 // A removal that fails is asked twice more: a name of the run's own that

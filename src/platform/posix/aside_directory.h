@@ -12,8 +12,9 @@ namespace platform {
 class AsideDirectory {
  public:
   // Made in the directory of `name`, a name or a path relative to
-  // `directory_fd`, as `.kestrin-PID.0`: the form of a temporary name, so
-  // that a later run whose scan meets it tells what it holds.
+  // `directory_fd`, as `.kestrin-PID.0`: the numbered form of a temporary
+  // name (text/temporary_name.h), so that a later run whose scan meets it
+  // tells what it holds.
   AsideDirectory(int directory_fd, const char* name);
   // Removed, where nothing is left in it: what stays is told by a later run.
   ~AsideDirectory();

@@ -21,27 +21,32 @@
 #include "platform/posix/wildcard.h"
 #include "text/code_page.h"
 #include "text/cut_name.h"
+#include "text/new_name.h"
 
 namespace platform {
 namespace {
 
 // A search owns the descriptor of its directory, opened once when it
 // begins, and every lookup and rename of one of its entries goes through
-// it. A lookup, a search of the scan's own directory made while the scan
-// is open, owns none: it goes through the scan's, and reads the directory
-// through one of its own only where no exact name answers it.
+// it. A lookup, a search asked of an open search by an entry's name or a
+// pattern, owns none: it goes through that search's, and reads the
+// directory through one of its own only where no exact name answers it.
 struct Search {
   DIR* entries;      // null for a lookup that has not read the directory
   int directory_fd;  // what every call for an entry of this search uses
   bool in_use;
   bool exhausted;  // a pattern without wildcards has had its one entry
-  bool lookup;
+  Search* scan;    // a lookup's: the search whose directory it reads
   bool by_name;  // an exact name, compared whole, never read as a pattern
-  DirectoryName directory;
+  // How many bytes a path of one of its entries holds before the name.
+  std::size_t path_before_name;
   DirectoryFacts facts;  // what the renames of its entries learn
   char pattern[MAX_PATH];
   WildcardPattern matcher;  // the pattern, read once for every entry
   Volume volume;            // what its file system keeps, asked once
+  // The whole name of the entry last listed where its record holds it cut,
+  // as its directory read gave it: valid until the next read; else null.
+  const char* cut_name;
 };
 
 // An entry of the open directory told by its exact name, with lookups of
@@ -121,17 +126,6 @@ DWORD AttributesOfType(mode_t type) {
   return FILE_ATTRIBUTE_SYSTEM;  // FIFO, socket or device
 }
 
-// Whether the name holds a letter A to Z of its own, read by characters:
-// whether it needs a new name.
-bool HoldsCapital(const char* name) {
-  for (const char* p = name; *p != '\0'; p += code_page::CharacterBytes(p)) {
-    if (code_page::CharacterBytes(p) == 1 && *p >= 'A' && *p <= 'Z') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The type of a directory entry's d_type, 0 where it tells none.
 mode_t TypeOfDirectoryEntry(unsigned char type) {
   switch (type) {
@@ -176,8 +170,8 @@ DWORD AttributesOf(const Search& search, const char* name, mode_t type) {
 // The record of an entry: every name is written. One that no path of the
 // program can name (it holds a backslash, which the paths read as a
 // separator, or it does not fit the record) is marked as not renamable where
-// it needs a new name.
-void WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
+// it needs a new name. Returns whether the record holds the name whole.
+bool WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
   const std::size_t length = std::strlen(name);
   const bool fits = length < sizeof record->cFileName;
   if (fits) {
@@ -188,11 +182,12 @@ void WriteRecord(const char* name, DWORD attributes, WIN32_FIND_DATAA* record) {
                        GetACP() == text::kUtf8);
   }
   const bool named_by_a_path = fits && !HoldsBackslash(name);
-  if (!named_by_a_path && HoldsCapital(name)) {
+  if (!named_by_a_path && code_page::NeedsNewName(name)) {
     attributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
   record->dwFileAttributes = attributes;
   record->cAlternateFileName[0] = '\0';  // no 8.3 aliases
+  return fits;
 }
 
 // The directory read for a search, entry by entry as they are asked for;
@@ -245,8 +240,9 @@ bool NextMatch(Search& search, WIN32_FIND_DATAA* record) {
     mode_t type = TypeOfDirectoryEntry(entry->d_type);
     if (type == 0)
       type = TypeFollowingLinks(search.directory_fd, entry->d_name);
-    WriteRecord(entry->d_name, AttributesOf(search, entry->d_name, type),
-                record);
+    const bool whole = WriteRecord(
+        entry->d_name, AttributesOf(search, entry->d_name, type), record);
+    search.cut_name = whole ? nullptr : entry->d_name;
     return true;
   }
   return false;
@@ -271,8 +267,8 @@ bool OnlyEntryMatching(int directory_fd, const char* name, mode_t* type) {
 bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
   mode_t type = 0;
   if (OnlyEntryMatching(search.directory_fd, search.pattern, &type)) {
-    WriteRecord(search.pattern, AttributesOf(search, search.pattern, type),
-                record);
+    static_cast<void>(WriteRecord(
+        search.pattern, AttributesOf(search, search.pattern, type), record));
     return true;
   }
   WIN32_FIND_DATAA first_match;
@@ -288,6 +284,7 @@ bool FindOneEntry(Search& search, WIN32_FIND_DATAA* record) {
     return false;
   }
   *record = first_match;
+  search.cut_name = nullptr;  // its read is past
   return true;
 }
 
@@ -311,17 +308,9 @@ Search* NewSearch() {
   return free;
 }
 
-// The first search opened, until it is closed: the program's scan. A
-// lookup that the program makes while scanning goes through its descriptor.
-Search* g_scan = nullptr;
-
-// The directory of a search that is not a lookup, resolved and opened
-// once, when the search begins.
-bool OpenDirectory(Search& search, const PathParts& parts) {
-  char resolved[MAX_PATH];
-  const int fd = ResolveDirectory(parts, resolved)
-                     ? open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                     : -1;
+// The search reads the directory that `fd` (-1 where it could not be
+// opened) holds open, for as long as it lives.
+bool ReadsDirectoryOf(Search& search, int fd) {
   search.entries = fd >= 0 ? fdopendir(fd) : nullptr;
   if (search.entries == nullptr) {
     if (fd >= 0) close(fd);
@@ -332,6 +321,56 @@ bool OpenDirectory(Search& search, const PathParts& parts) {
   return true;
 }
 
+// The directory of a search of a path, resolved and opened once, when the
+// search begins.
+bool OpenDirectory(Search& search, const PathParts& parts) {
+  char resolved[MAX_PATH];
+  return ReadsDirectoryOf(
+      search, ResolveDirectory(parts, resolved)
+                  ? open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                  : -1);
+}
+
+// A search with its pattern, the last part of a POSIX path, kept and read;
+// null, with the last error set, where there is none to make.
+Search* NewSearchOf(const char* pattern) {
+  const std::size_t length = std::strlen(pattern);
+  if (length >= MAX_PATH) {
+    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  if (pattern[0] == '\0') {
+    SetLastErrorCode(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  Search* search = NewSearch();
+  if (search == nullptr) return nullptr;
+  std::memcpy(search->pattern, pattern, length + 1);
+  search->entries = nullptr;
+  search->directory_fd = -1;
+  search->exhausted = false;
+  search->scan = nullptr;
+  search->by_name = false;
+  search->cut_name = nullptr;
+  search->facts = DirectoryFacts{};
+  return search;
+}
+
+// Whether the directory part of a path holds a wildcard, which names no
+// one directory.
+bool DirectoryHoldsWildcard(const PathParts& parts) {
+  char directory[MAX_PATH];
+  std::memcpy(directory, parts.directory, parts.directory_length);
+  directory[parts.directory_length] = '\0';
+  return code_page::HoldsWildcard(directory);
+}
+
+// At the root the directory's text is its separator.
+std::size_t PathBeforeName(const PathParts& parts) {
+  const bool root = parts.directory_length == 1 && parts.directory[0] == '/';
+  return root ? 1 : parts.directory_length + 1;
+}
+
 Search* OpenSearch(const char* pattern) {
   // The directory part is opened as it stands, the last part matched.
   char posix_pattern[MAX_PATH];
@@ -340,94 +379,152 @@ Search* OpenSearch(const char* pattern) {
     return nullptr;
   }
   const PathParts parts = SplitAtLastSlash(posix_pattern);
-  Search* search = NewSearch();
+  if (DirectoryHoldsWildcard(parts)) {
+    SetLastErrorCode(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  Search* search = NewSearchOf(parts.name);
   if (search == nullptr) return nullptr;
-  const std::size_t name_length = std::strlen(parts.name);
-  if (!search->directory.Keep(parts) ||
-      name_length >= sizeof search->pattern) {
-    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+  search->matcher.Read(search->pattern, true);
+  search->path_before_name = PathBeforeName(parts);
+  if (!OpenDirectory(*search, parts)) {
     search->in_use = false;
     return nullptr;
   }
-  std::memcpy(search->pattern, parts.name, name_length + 1);
-  search->entries = nullptr;
-  search->directory_fd = -1;
-  search->exhausted = false;
-  search->by_name = false;
-  if (parts.name[0] == '\0' || code_page::HoldsWildcard(search->directory.text)) {
-    SetLastErrorCode(parts.name[0] == '\0' ? ERROR_FILE_NOT_FOUND
-                                           : ERROR_INVALID_NAME);
-    search->in_use = false;
-    return nullptr;
-  }
-  search->directory_fd = DirectoryBeingRead(parts).fd;
-  search->lookup = search->directory_fd >= 0;
-  search->facts = DirectoryFacts{};
-  // A lookup's pattern is made of a name that the listing gave.
-  search->matcher.Read(search->pattern, !search->lookup);
-  if (!search->lookup && !OpenDirectory(*search, parts)) {
-    search->in_use = false;
-    return nullptr;
-  }
-  // A lookup's entries lie on the scan's file system, already asked.
-  if (search->lookup) {
-    search->volume = g_scan->volume;
-  } else {
-    search->volume.Read(search->directory_fd);
-  }
+  search->volume.Read(search->directory_fd);
   return search;
+}
+
+// The open search that a handle stands for; null where it stands for none.
+Search* OpenSearchOf(HANDLE handle) {
+  Search* const open = std::find_if(
+      std::begin(g_searches), std::end(g_searches),
+      [handle](const Search& search) {
+        return search.in_use && &search == handle;
+      });
+  return open == std::end(g_searches) || open->directory_fd < 0 ? nullptr
+                                                                 : open;
+}
+
+// A search of the entries of a directory among those of the scan's own,
+// opened through its descriptor, never through a link: a search of its
+// own.
+bool OpenSubdirectory(Search& search, const Search& scan,
+                      const PathParts& parts) {
+  char directory[MAX_PATH];
+  std::memcpy(directory, parts.directory, parts.directory_length);
+  directory[parts.directory_length] = '\0';
+  if (!ReadsDirectoryOf(
+          search, openat(scan.directory_fd, directory,
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))) {
+    return false;
+  }
+  search.path_before_name = scan.path_before_name + parts.directory_length + 1;
+  search.volume = scan.volume;
+  return true;
+}
+
+// A lookup of `pattern` in the directory of `scan`: through its
+// descriptor, on its file system, already asked.
+Search* OpenLookup(Search& scan, const char* pattern) {
+  char posix_pattern[MAX_PATH];
+  if (!ToPosixPath(pattern, posix_pattern) ||
+      scan.path_before_name + std::strlen(posix_pattern) >= MAX_PATH) {
+    SetLastErrorCode(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  const PathParts parts = SplitAtLastSlash(posix_pattern);
+  const bool within = parts.name == posix_pattern;
+  if (!within && (parts.directory_length == 0 ||
+                  DirectoryHoldsWildcard(parts) ||
+                  std::memchr(parts.directory, '/', parts.directory_length) !=
+                      nullptr)) {
+    SetLastErrorCode(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  Search* search = NewSearchOf(parts.name);
+  if (search == nullptr) return nullptr;
+  if (within) {
+    search->scan = &scan;
+    search->directory_fd = scan.directory_fd;
+    search->path_before_name = scan.path_before_name;
+    search->volume = scan.volume;
+  } else if (!OpenSubdirectory(*search, scan, parts)) {
+    search->in_use = false;
+    return nullptr;
+  }
+  // A lookup's pattern is made of a name that the listing gave.
+  search->matcher.Read(search->pattern, false);
+  return search;
+}
+
+// The first entry of a search just opened; false, with the search closed
+// and the last error set, where it finds none.
+bool FirstMatch(Search& search, WIN32_FIND_DATAA* record) {
+  // The program looks up only the names that the scan delivered, each by
+  // its exact name: no rule of patterns reads one that only POSIX can hold.
+  search.by_name = search.scan != nullptr &&
+                   SomeEntryBears(search.directory_fd, search.pattern);
+  const bool one_entry =
+      search.by_name || !code_page::HoldsWildcard(search.pattern);
+  const bool found = one_entry ? FindOneEntry(search, record)
+                               : NextMatch(search, record);
+  if (!found) {
+    const DWORD error = GetLastError();
+    FindClose(&search);
+    SetLastErrorCode(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND
+                                                  : error);
+    return false;
+  }
+  search.exhausted = one_entry;
+  return true;
 }
 
 }  // namespace
 
-HeldDirectory DirectoryBeingRead(const PathParts& parts) {
-  Search* search = g_scan;
-  if (search == nullptr || !search->directory.IsNamedBy(parts)) {
-    return {-1, nullptr};
-  }
-  return {search->directory_fd, &search->facts};
-}
-
-bool DirectoryBeingReadIsExfat() {
-  const Search* search = g_scan;
-  return search != nullptr && search->volume.IsExfat(search->directory_fd);
+bool SearchIsOnExfat(HANDLE search) {
+  Search* open = OpenSearchOf(search);
+  if (open != nullptr && open->scan != nullptr) open = open->scan;
+  return open != nullptr && open->volume.IsExfat(open->directory_fd);
 }
 
 SearchedDirectory DirectoryOfSearch(HANDLE search) {
-  Search* const held = std::find_if(
-      std::begin(g_searches), std::end(g_searches),
-      [search](const Search& open) { return open.in_use && &open == search; });
-  if (held == std::end(g_searches) || held->directory_fd < 0) {
-    return {{-1, nullptr}, 0};
-  }
-  DirectoryFacts* facts = held->lookup ? &g_scan->facts : &held->facts;
-  // At the root the directory's text is its separator.
-  const DirectoryName& directory = held->directory;
-  const bool root = directory.length == 1 && directory.text[0] == '/';
-  return {{held->directory_fd, facts}, root ? 1 : directory.length + 1};
+  Search* const held = OpenSearchOf(search);
+  if (held == nullptr) return {{-1, nullptr}, 0};
+  DirectoryFacts* facts =
+      held->scan != nullptr ? &held->scan->facts : &held->facts;
+  return {{held->directory_fd, facts}, held->path_before_name};
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record) {
   Search* search = OpenSearch(pattern);
-  if (search == nullptr) return INVALID_HANDLE_VALUE;
-  // The program looks up only the names that the scan delivered, each by
-  // its exact name: no rule of patterns reads one that only POSIX can hold.
-  search->by_name =
-      search->lookup && SomeEntryBears(search->directory_fd, search->pattern);
-  const bool one_entry =
-      search->by_name || !code_page::HoldsWildcard(search->pattern);
-  const bool found = one_entry ? FindOneEntry(*search, record)
-                               : NextMatch(*search, record);
-  if (!found) {
-    const DWORD error = GetLastError();
-    FindClose(search);
-    SetLastErrorCode(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND
-                                                  : error);
+  if (search == nullptr || !FirstMatch(*search, record)) {
     return INVALID_HANDLE_VALUE;
   }
-  search->exhausted = one_entry;
-  if (g_scan == nullptr) g_scan = search;
   return search;
+}
+
+HANDLE FindFirstEntryA(HANDLE search, const char* pattern,
+                       WIN32_FIND_DATAA* record) {
+  Search* scan = OpenSearchOf(search);
+  if (scan == nullptr) {
+    SetLastErrorCode(ERROR_INVALID_HANDLE);
+    return INVALID_HANDLE_VALUE;
+  }
+  Search* lookup = OpenLookup(*scan, pattern);
+  if (lookup == nullptr || !FirstMatch(*lookup, record)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return lookup;
+}
+
+DWORD GetWholeEntryNameA(HANDLE search, char* buffer, DWORD buffer_length) {
+  const Search* open = OpenSearchOf(search);
+  if (open == nullptr || open->cut_name == nullptr) return 0;
+  const std::size_t length = std::strlen(open->cut_name);
+  if (length >= buffer_length) return 0;
+  std::memcpy(buffer, open->cut_name, length + 1);
+  return static_cast<DWORD>(length);
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
@@ -441,13 +538,10 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record) {
 BOOL FindClose(HANDLE search) {
   if (search == nullptr || search == INVALID_HANDLE_VALUE) return 0;
   auto* state = static_cast<Search*>(search);
-  if (g_scan == state) {
-    g_scan = nullptr;
-    // A lookup went through the scan's descriptor, which is closed now and
-    // may soon be another directory's.
-    for (Search& open : g_searches) {
-      if (open.in_use && open.lookup) open.directory_fd = -1;
-    }
+  // A lookup went through this search's descriptor, which is closed now
+  // and may soon be another directory's.
+  for (Search& open : g_searches) {
+    if (open.in_use && open.scan == state) open.directory_fd = -1;
   }
   const bool closed =
       state->entries == nullptr || closedir(state->entries) == 0;

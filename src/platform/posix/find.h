@@ -1,13 +1,12 @@
 // What the open searches share with the rest of the POSIX stand-in: the
-// directory that the program's scan reads, held open from its first call
-// to its last, and what the renames of its entries learn there.
+// directory that each reads, held open from its first call to its last,
+// and what the renames of its entries learn there.
 #ifndef KESTRIN_PLATFORM_POSIX_FIND_H_
 #define KESTRIN_PLATFORM_POSIX_FIND_H_
 
 #include <cstddef>
 
 #include "platform/platform.h"
-#include "platform/posix/native_path.h"
 
 namespace platform {
 
@@ -30,16 +29,10 @@ struct HeldDirectory {
   DirectoryFacts* facts;  // null where none is held
 };
 
-// The directory that the open scan reads, when `parts` names that same
-// directory by the same text; {-1, null} otherwise. Renames and lookups
-// there go through it, so that what is read and what is renamed stay one
-// directory even if its path is made to lead elsewhere meanwhile, and each
-// rename looks up its bare name there, no path walked again.
-HeldDirectory DirectoryBeingRead(const PathParts& parts);
-
-// Whether the directory that the open search reads is on exFAT, as far as
-// the file system tells; false where no search is open.
-bool DirectoryBeingReadIsExfat();
+// Whether the directory that `search` reads (a lookup's, that of the
+// search it was asked of) is on exFAT, as far as the file system tells;
+// false for a handle that is no open search.
+bool SearchIsOnExfat(HANDLE search);
 
 // The directory that an open search reads, for the renames of its entries
 // by name: the descriptor it opened, with what renames learn there (a

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/posix/aside_directory.h"
 #include "platform/posix/find.h"
+#include "platform/posix/move_by_paths.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/old_name_removal.h"
@@ -26,47 +27,6 @@ constexpr int kOpenDirectoryOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kOpenDirectoryOnly = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-
-// A rename by path costs the kernel a lookup of every component of the
-// directory; the directory of the last rename outside the scan stays open
-// for the next one, with what was learnt there. Should the directory be
-// moved meanwhile, the renames stay in the one that was named.
-class LastDirectory {
- public:
-  ~LastDirectory() {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  // The directory of `parts`, resolved and opened once; fd -1 where it
-  // cannot be.
-  HeldDirectory For(const PathParts& parts) {
-    if (fd_ >= 0 && name_.IsNamedBy(parts)) return {fd_, &facts_};
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    facts_ = DirectoryFacts{};
-    char resolved[MAX_PATH];
-    if (!name_.Keep(parts) || !ResolveDirectory(parts, resolved)) {
-      errno = ENAMETOOLONG;
-      return {fd_, &facts_};
-    }
-    fd_ = open(resolved, kOpenDirectoryOnly);
-    return {fd_, &facts_};
-  }
-
- private:
-  DirectoryName name_{};
-  int fd_ = -1;
-  DirectoryFacts facts_{};
-};
-
-LastDirectory g_last_directory;
-
-// The directory that a search reads comes first: what the scan delivers is
-// renamed where it was read.
-HeldDirectory HeldFor(const PathParts& parts) {
-  const HeldDirectory being_read = DirectoryBeingRead(parts);
-  return being_read.fd >= 0 ? being_read : g_last_directory.For(parts);
-}
 
 bool FlagRefused(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
@@ -198,7 +158,9 @@ DWORD RenameWithoutReplacing(DirectoryFacts* facts, int from_fd,
   return RenameByLinking(facts, error == EINVAL, from_fd, from, to_fd, to);
 }
 
-// A rename by the two paths as they are given.
+// A rename by the two paths as they are given: where both lie in one
+// directory, it is opened for this rename alone, and what the rename
+// learns there is kept for no other.
 DWORD RenameByPaths(const char* existing_path, const char* new_path) {
   char from_buffer[MAX_PATH];
   char to_buffer[MAX_PATH];
@@ -210,12 +172,16 @@ DWORD RenameByPaths(const char* existing_path, const char* new_path) {
   if (!SameDirectory(old_split, new_split)) {
     return RenameWithoutReplacing(nullptr, AT_FDCWD, from, AT_FDCWD, to);
   }
-  const HeldDirectory directory = HeldFor(old_split);
-  return directory.fd < 0
-             ? CodeOfErrno(errno)
-             : RenameWithoutReplacing(directory.facts, directory.fd,
-                                      old_split.name, directory.fd,
-                                      new_split.name);
+  char resolved[MAX_PATH];
+  if (!ResolveDirectory(old_split, resolved)) return ERROR_FILENAME_EXCED_RANGE;
+  const int directory_fd = open(resolved, kOpenDirectoryOnly);
+  if (directory_fd < 0) return CodeOfErrno(errno);
+  DirectoryFacts facts;
+  const DWORD outcome =
+      RenameWithoutReplacing(&facts, directory_fd, old_split.name,
+                             directory_fd, new_split.name);
+  close(directory_fd);
+  return outcome;
 }
 
 DWORD RenameEntries(const SearchedDirectory& directory,

@@ -33,16 +33,6 @@ bool SameDirectory(const PathParts& a, const PathParts& b) {
          std::memcmp(a.directory, b.directory, a.directory_length) == 0;
 }
 
-bool DirectoryName::Keep(const PathParts& parts) {
-  text[0] = '\0';
-  length = 0;
-  if (parts.directory_length >= sizeof text) return false;
-  std::memcpy(text, parts.directory, parts.directory_length);
-  text[parts.directory_length] = '\0';
-  length = parts.directory_length;
-  return true;
-}
-
 namespace {
 
 // The length of the start of `path` that is the current directory's own

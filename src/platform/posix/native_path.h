@@ -27,19 +27,6 @@ PathParts SplitAtLastSlash(const char* path);
 // Whether two paths name their directories by the same text.
 bool SameDirectory(const PathParts& a, const PathParts& b);
 
-// The text of a directory, kept zero-ended, to tell whether a later path
-// names that same directory by the same text.
-struct DirectoryName {
-  char text[MAX_PATH];
-  std::size_t length;
-
-  // False, keeping nothing, when the directory is MAX_PATH bytes or longer.
-  [[nodiscard]] bool Keep(const PathParts& parts);
-  [[nodiscard]] bool IsNamedBy(const PathParts& parts) const {
-    return SameDirectory(parts, {text, length, nullptr});
-  }
-};
-
 // `path` with every separator, backslash or slash, written as a slash: by
 // its text alone, with no file call. Fails when the result would not fit in
 // MAX_PATH bytes. What the directory part names is resolved apart, once

@@ -101,24 +101,31 @@ bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
   return true;
 }
 
+bool PathThroughDescriptor(ListedDirectory& listed, const wchar_t* relative,
+                           wchar_t (&path)[kWidePathSize]) {
+  KnowPathsThroughDescriptor(listed);
+  if (listed.through[0] == L'\0') return false;
+  const std::size_t length = std::wcslen(listed.through);
+  if (length + std::wcslen(relative) + 1 > kWidePathSize) return false;
+  WidePath through;
+  std::wcscpy(through, listed.through);
+  std::wcscat(through, relative);
+  std::wcscpy(path, through);
+  return true;
+}
+
 // Wine gives an open handle's final path from the text it was opened
 // with; a path opened anew through the descriptor resolves where the
 // directory is now.
 bool EntryPathThroughDescriptor(ListedDirectory& listed,
                                 wchar_t (&path)[kWidePathSize]) {
-  KnowPathsThroughDescriptor(listed);
-  if (listed.through[0] == L'\0') return false;
   const wchar_t* name = path;
   for (const wchar_t* p = path; *p != L'\0'; ++p) {
     if (*p == L'\\' || *p == L'/') name = p + 1;
   }
-  WidePath through;
-  const std::size_t length = std::wcslen(listed.through);
-  if (length + std::wcslen(name) + 1 > kWidePathSize) return false;
-  std::wcscpy(through, listed.through);
-  std::wcscat(through, name);
-  std::wcscpy(path, through);
-  return true;
+  WidePath relative;
+  std::wcscpy(relative, name);
+  return PathThroughDescriptor(listed, relative, path);
 }
 
 const wchar_t* FinalPathOfDirectory(ListedDirectory& listed, bool again) {

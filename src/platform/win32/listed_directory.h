@@ -53,6 +53,12 @@ void CloseListedDirectory(ListedDirectory& listed);
 bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
                     wchar_t (&path)[kUnixPathSize]);
 
+// Under Wine, `relative` (an entry's name, or a pattern within the
+// directory) as a Win32 path through the directory's descriptor, in
+// `path`; false, and `path` as it was, on Windows or where it does not fit.
+bool PathThroughDescriptor(ListedDirectory& listed, const wchar_t* relative,
+                           wchar_t (&path)[kWidePathSize]);
+
 // Under Wine, the Win32 path `path` of an entry of the directory made a
 // path through the directory's descriptor, its name kept; false, and
 // `path` as it was, on Windows or where it does not fit.

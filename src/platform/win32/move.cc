@@ -13,6 +13,7 @@
 #include "platform/win32/held_file.h"
 #include "platform/win32/listed_directory.h"
 #include "platform/win32/move.h"
+#include "platform/win32/move_by_paths.h"
 #include "platform/win32/name_checks.h"
 #include "platform/win32/names.h"
 #include "platform/win32/unix_names.h"
@@ -127,9 +128,8 @@ BOOL MoveWithin(ListedDirectory& directory, HeldFile& held,
 
 }  // namespace win32
 
-// By paths, for one step: the directory is opened for it, and no file is
-// held for a next one. A move to another directory, which the program
-// never makes, is KERNEL32's own.
+// A move to another directory, which the program never makes, is
+// KERNEL32's own.
 BOOL MoveFileA(const char* existing_path, const char* new_path) {
   win32::WidePath from;
   win32::WidePath to;

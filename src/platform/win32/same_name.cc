@@ -15,8 +15,9 @@
 
 namespace platform {
 
-// A name that is no text of the code page is one with itself alone.
-BOOL IsSameFileName(const char* name, const char* other) {
+// A name that is no text of the code page is one with itself alone. Every
+// volume compares names alike, so the search asks nothing here.
+BOOL IsSameFileName(HANDLE /*search*/, const char* name, const char* other) {
   win32::WidePath wide_name;
   win32::WidePath wide_other;
   if (!win32::ToWide(name, wide_name) || !win32::ToWide(other, wide_other)) {
