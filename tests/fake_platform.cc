@@ -221,6 +221,8 @@ BOOL IsSameFileName(HANDLE /*search*/, const char* name, const char* other) {
 }
 
 // Not file calls either.
+void NameDirectoryAsOpened(char (&/*directory*/)[MAX_PATH]) {}
+
 BOOL CurrentDirectoryMayBeSubstitute() {
   return g_fake.current_directory_may_be_substitute ? 1 : 0;
 }

@@ -90,6 +90,25 @@ TEST_F(TemporaryNameTest, FileLeftUnderATemporaryNameIsReportedNotTouched) {
   }
 }
 
+// The lookup that tells whether the file is still there cannot be made (no
+// descriptor left, a read that fails at once): that shows nothing gone, and
+// the file is told all the same.
+TEST_F(TemporaryNameTest, FileThatNoLookupCouldShowGoneIsReported) {
+  const std::string name = ".kestrin-4242-readme.txt";
+  UseCodePage(1252);
+  Fake().disk.in_use = true;
+  Fake().disk.files = {{name, "left"}};
+  Fake().entries = {{kHiddenFile, name}};
+  Fake().disk.faults = {
+      {DiskCall::kLookup, name, DiskEffect::kCannotBeMade, 0}};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LowercaseFiles("*"), kSomeFileNotRenamed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            BetweenNamesLine(name, "readme.txt"));
+  EXPECT_EQ(Fake().disk.files, (std::map<std::string, std::string>{
+                                   {name, "left"}}));
+}
+
 // Every temporary name that a run makes is known again by its form, with
 // the name that it carries.
 TEST_F(TemporaryNameTest, EachTemporaryNameMadeIsKnownByItsForm) {

@@ -100,6 +100,13 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer);
 BOOL CurrentDirectoryMayBeSubstitute();
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* record);
+// Rewrites `directory`, the directory part of a search pattern, ending in a
+// separator, as the path of the directory that the search opens, for a line
+// that names it. Windows reads it back to that directory, and it stays as
+// it is; the POSIX stand-in's file calls read a directory's name once more
+// (a dot that ends it goes), and a native path that kept the dot would name
+// another directory.
+void NameDirectoryAsOpened(char (&directory)[MAX_PATH]);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* record);
 BOOL FindClose(HANDLE search);
 

@@ -100,12 +100,6 @@ Listing ListNames(const char* pattern, const CaseChangeNames& names) {
   return listing;
 }
 
-bool FoundNothing(platform::DWORD error) {
-  return error == platform::ERROR_FILE_NOT_FOUND ||
-         error == platform::ERROR_PATH_NOT_FOUND ||
-         error == platform::ERROR_NO_MORE_FILES;
-}
-
 // Which of the entry's two names, compared whole, a lookup of its new name
 // lists first: one entry, on Win32. A lookup that failed otherwise than by
 // finding nothing (no descriptor left, a read that broke off) is no answer.

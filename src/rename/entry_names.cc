@@ -17,16 +17,32 @@ bool WriteTemporaryName(TemporaryNaming& naming, std::size_t name_room,
                                  name_room, temporary_name);
 }
 
-bool EntryBearsName(platform::HANDLE search, const char* name) {
+bool FoundNothing(platform::DWORD error) {
+  return error == platform::ERROR_FILE_NOT_FOUND ||
+         error == platform::ERROR_PATH_NOT_FOUND ||
+         error == platform::ERROR_NO_MORE_FILES;
+}
+
+Bearing LookUpEntry(platform::HANDLE search, const char* name) {
   platform::WIN32_FIND_DATAA record;
   const platform::HANDLE lookup =
       platform::FindFirstEntryA(search, name, &record);
-  if (lookup == platform::INVALID_HANDLE_VALUE) return false;
+  if (lookup == platform::INVALID_HANDLE_VALUE) {
+    return FoundNothing(platform::GetLastError()) ? Bearing::kGone
+                                                  : Bearing::kUnknown;
+  }
   bool found = false;
   do {
     record.cFileName[sizeof record.cFileName - 1] = '\0';
     found = std::strcmp(record.cFileName, name) == 0;
   } while (!found && platform::FindNextFileA(lookup, &record));
+  const bool read_to_end =
+      found || platform::GetLastError() == platform::ERROR_NO_MORE_FILES;
   platform::FindClose(lookup);
-  return found;
+  if (found) return Bearing::kBears;
+  return read_to_end ? Bearing::kGone : Bearing::kUnknown;
+}
+
+bool EntryBearsName(platform::HANDLE search, const char* name) {
+  return LookUpEntry(search, name) == Bearing::kBears;
 }

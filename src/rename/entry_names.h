@@ -35,4 +35,15 @@ struct TemporaryNaming {
 // system's order: the first need not be it.
 bool EntryBearsName(platform::HANDLE search, const char* name);
 
+// What a lookup of `name` in the directory that `search` reads tells of the
+// entry itself: there, gone (the lookup found nothing of it, read to its
+// end), or unknown (the lookup could not be made or broke off: no
+// descriptor left, a read that failed), which is no sign that it is gone.
+enum class Bearing { kBears, kGone, kUnknown };
+Bearing LookUpEntry(platform::HANDLE search, const char* name);
+
+// Whether a lookup's error says that it found nothing, as against one that
+// could not be made.
+bool FoundNothing(platform::DWORD error);
+
 #endif  // KESTRIN_RENAME_ENTRY_NAMES_H_

@@ -60,7 +60,8 @@ constexpr unsigned kNotRenamable = platform::FILE_ATTRIBUTE_NOT_RENAMABLE;
 // left it, or another run is moving it now. It is never touched, since the
 // run that made it may still be at work; the line says where it belongs.
 // Returns false for a plain file under a temporary name that is still
-// there (a name that a rename of this run held for a moment is not).
+// there, or that no lookup could show gone (a name that a rename of this
+// run held for a moment is gone).
 bool PassOverTemporaryName(platform::HANDLE search,
                            const platform::WIN32_FIND_DATAA& record,
                            std::size_t length, std::size_t name_room,
@@ -72,7 +73,7 @@ bool PassOverTemporaryName(platform::HANDLE search,
   const bool looked_up =
       (record.dwFileAttributes & kNotRenamable) == 0 &&
       code_page::AfterLastSeparator(name) == name && length <= name_room;
-  if (looked_up && !EntryBearsName(search, name)) return true;
+  if (looked_up && LookUpEntry(search, name) == Bearing::kGone) return true;
   ReportBetweenNames(name, carried);
   return false;
 }

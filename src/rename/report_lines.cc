@@ -147,7 +147,8 @@ void ReportNotRenamed(const char* entry_name) {
 }
 
 // The directory alone, which exists: the pattern's last component is no
-// file's name, and a line that held it would read as one that failed.
+// file's name, and a line that held it would read as one that failed. It
+// is named as the search opened it.
 void ReportScanBrokeOff(const char* search_pattern) {
   char directory[text::kMaxPath];
   const auto length = static_cast<std::size_t>(
@@ -155,6 +156,7 @@ void ReportScanBrokeOff(const char* search_pattern) {
   if (length >= sizeof directory) return;
   std::memcpy(directory, search_pattern, length);
   directory[length] = '\0';
+  platform::NameDirectoryAsOpened(directory);
   ReportOnStandardError("", "Unable to read all of the directory ", directory,
                         ": files not yet read were not renamed");
 }

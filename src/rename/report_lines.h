@@ -14,7 +14,8 @@ void ReportNotRenamed(const char* entry_name);
 
 // The scan broke off, and left the files after it unseen: "Unable to read
 // all of the directory DIRECTORY: files not yet read were not renamed.",
-// with the directory part of the search pattern, which names no file.
+// with the directory part of the search pattern, which names no file, as
+// the search opened it.
 void ReportScanBrokeOff(const char* search_pattern);
 
 // Where a file is that did not get its new name alone: "NAME is now named

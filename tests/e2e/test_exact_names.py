@@ -62,6 +62,28 @@ def test_directory_keeps_the_dot_where_its_name_is_an_entry_of_its_own(
                                                         [b"t/x./A.TXT"])
 
 
+@pytest.mark.parametrize("from_the_root", [False, True],
+                         ids=["relative", "absolute"])
+def test_a_typed_name_that_one_reading_leaves_as_the_current_one_is_read_twice(
+        kestrin, workdir, from_the_root):
+    """From inside `x.`, `x../*` typed reads as Windows reads it: the full
+    path makes `x.` of it and its search `x`, the directory beside the
+    current one, whether it is typed from there or from the root."""
+    native_only(kestrin)
+    tree.make(workdir, [("dir", b"t/x."), ("dir", b"t/x"),
+                        ("file", b"t/x./A.TXT"), ("file", b"t/x/B.TXT")])
+    before = tree.snapshot(workdir)
+    parent = os.path.join(os.fsencode(workdir), b"t")
+
+    status, out, err = kestrin.run(
+        [os.path.join(parent if from_the_root else b"..", b"x../*")],
+        cwd=os.path.join(parent, b"x."))
+
+    assert (status, out, err) == (0, b"", b"")
+    assert tree.snapshot(workdir) == tree.after_renames(before,
+                                                        [b"t/x/B.TXT"])
+
+
 def test_a_name_that_reads_as_a_pattern_is_renamed_and_told_true(
         kestrin, workdir):
     """Each is looked up by its exact name after its rename: its `?` and

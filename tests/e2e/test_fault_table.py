@@ -420,6 +420,25 @@ def test_few_descriptors_on_fat(kestrin, shim, fat_workdir):
         check(directory, status, err, f"EIO at openat {at}")
 
 
+def test_a_temporary_name_is_told_where_no_lookup_can_be_made(
+        kestrin, exfat_workdir):
+    """With four descriptors the scan holds the fourth. On exFAT a lookup
+    of an exact name reads the directory (for the name as it is held),
+    which needs a fifth: a file under a temporary name that no lookup could
+    show gone is told all the same, beside the file that could not be
+    renamed."""
+    if kestrin.is_wine or kestrin.wrapper:
+        pytest.skip("Wine and valgrind need descriptors of their own")
+    tree.make(exfat_workdir, [("file", b"A"), ("file", b".kestrin-1-a")])
+    before = tree.snapshot(exfat_workdir)
+    status, out, err = kestrin.run([b"*"], cwd=exfat_workdir,
+                                   preexec_fn=with_descriptors(4))
+    assert (status, out) == (1, b"")
+    assert sorted(err.splitlines()) == sorted(
+        [lines.between_names(b".kestrin-1-a", b"a"), lines.not_renamed(b"A")])
+    assert tree.snapshot(exfat_workdir) == before
+
+
 def test_a_read_that_breaks_off_before_the_first_match_is_told(
         kestrin, shim, tmpfs_workdir):
     """Wherever the directory read fails, before `Z.TXT` is read or after,

@@ -365,6 +365,20 @@ def _check_lines(run, lines, outcome, floor_hint):
         if entry is None and form == "between" and _names_left_aside(
                 run, groups[0]):
             continue  # told of what stays in the link chain's directory
+        if entry is None and form == "between":
+            # After a run that a signal ended, the run that finishes the
+            # work tells of the file that it left under a temporary name.
+            floor, entry = _now_under(run, outcome, floor_hint, groups[0])
+            if entry is not None:
+                record = outcome[(floor, entry)]
+                record[1] = True
+                record[3].add(form)
+                carried = rules.carried_name(record[2][0])
+                expect(record[0] == "temporary" and (len(groups) == 1 or (
+                    carried in run.lower(entry) and
+                    run.names.names(groups[1], carried))),
+                    "the line is not true:", line)
+                continue
         expect(entry is not None, "a line names no entry:", line)
         record = outcome[(floor, entry)]
         record[1] = True
@@ -410,6 +424,17 @@ def check_ended_run(run, err, ended_after):
                    "under its temporary name, with no line:", name, now)
         expect(state != "moved" and state != "lost", "a signal left a file "
                "under no name of its own:", name, now)
+
+
+def _now_under(run, outcome, floor, written):
+    """The floor and the entry that now bears, alone, the name that a line
+    names, where that is a temporary name."""
+    for (where, name), (_, _, now, _) in outcome.items():
+        if (floor in (None, where) and len(now) == 1 and
+                rules.TEMPORARY.match(now[0]) and
+                run.names.names(written, now[0])):
+            return where, name
+    return None, None
 
 
 def _named(run, floor, written):

@@ -120,6 +120,8 @@ TEST_F(FullPathTest, CurrentDirectoryEndingInADotIsExact) {
   // leaves the current directory's own name: the file calls spare that.
   EXPECT_EQ(FullPath("../../ab../sub/x"), here + "/ab/sub/x");
   EXPECT_EQ(FullPath("../../ab./x"), here + "/ab/x");
+  EXPECT_EQ(FullPath(here + "/ab../sub/x"), here + "/ab/sub/x");
+  EXPECT_EQ(FullPath(here + "/ab./sub/x"), here + "/ab/sub/x");
 }
 
 TEST_F(FullPathTest, ResultMustStayUnder260Bytes) {

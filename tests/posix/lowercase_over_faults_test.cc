@@ -238,4 +238,15 @@ TEST_F(LowercaseOverFaultsTest, ScanThatBreaksOffIsNamedInTheNativeForm) {
   }
 }
 
+// `sub../*` searches `sub`, as Windows reads it twice: the line names `sub`,
+// not `sub.`, which the full path leaves and which is another directory.
+TEST_F(LowercaseOverFaultsTest, ScanThatBreaksOffIsNamedAsTheSearchOpenedIt) {
+  ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ / "sub.").c_str(), 0700), 0);
+  dir_.WriteFile("sub/A.TXT", "a");
+  Faults().readdir_fails_after = 0;
+  EXPECT_EQ(Run(dir_, "sub../*"), kSomeFileNotRenamed);
+  EXPECT_EQ(errors_, ScanBrokeOffLine(dir_ / "sub/*"));
+}
+
 }  // namespace

@@ -64,8 +64,15 @@ class AbsolutePath {
   // What is there so far is the current directory, exact.
   void KeepAsExact() {
     exact_length_ = length_;
-    current_length_ = length_;
-    std::memcpy(current_, text_, length_);
+    KnowCurrentDirectory(text_, length_);
+  }
+
+  // The current directory's path, which a typed path may name from the
+  // root: a name of it that a typed one leaves takes the second reading.
+  void KnowCurrentDirectory(const char* path, std::size_t length) {
+    if (length >= sizeof current_) return;
+    current_length_ = length;
+    std::memcpy(current_, path, length);
   }
 
   // Win32's trim of the typed components, once "." and ".." are read: the
@@ -191,12 +198,13 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
     return 0;
   }
   AbsolutePath full;
+  char current[PATH_MAX];
+  const bool current_read = ReadCurrentDirectory(current);
   if (!code_page::IsSeparator(path[0])) {
-    char current[PATH_MAX];
-    if (!ReadCurrentDirectory(current) || !full.AddComponents(current, false)) {
-      return 0;
-    }
+    if (!current_read || !full.AddComponents(current, false)) return 0;
     full.KeepAsExact();
+  } else if (current_read) {
+    full.KnowCurrentDirectory(current, std::strlen(current));
   }
   if (!full.AddComponents(path, true)) {
     SetLastErrorCode(ERROR_INVALID_NAME);
@@ -208,6 +216,21 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
     return 0;
   }
   return full.CopyOut(buffer_length, buffer, file_part);
+}
+
+void NameDirectoryAsOpened(char (&directory)[MAX_PATH]) {
+  char posix[MAX_PATH];
+  char opened[MAX_PATH];
+  const char* path = PosixPathOf(directory, posix);
+  if (path == nullptr || !ResolveDirectory(SplitAtLastSlash(path), opened)) {
+    return;
+  }
+  const std::size_t length = std::strlen(opened);
+  // The reading only takes bytes away: the separator fits after it.
+  if (opened[length - 1] == '/' || length + 1 >= sizeof directory) return;
+  std::memcpy(directory, opened, length);
+  directory[length] = '/';
+  directory[length + 1] = '\0';
 }
 
 DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer) {

@@ -96,6 +96,8 @@ DWORD GetFullPathNameA(const char* path, DWORD buffer_length, char* buffer,
   return length;
 }
 
+void NameDirectoryAsOpened(char (&/*directory*/)[MAX_PATH]) {}
+
 DWORD GetCurrentDirectoryA(DWORD buffer_length, char* buffer) {
   win32::WidePath current;
   const ::DWORD length =
