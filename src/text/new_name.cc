@@ -40,11 +40,13 @@ bool NeedsNewName(const wchar_t* name) {
 bool LowercaseName(char* name) {
   if (!HasLeadBytes()) return LowercaseEachByte(name);
   bool changed = false;
-  for (char* p = name; *p != '\0'; p += CharacterBytes(p)) {
-    if (CharacterBytes(p) == 1 && IsCapital(*p)) {
+  for (char* p = name; *p != '\0';) {
+    const int bytes = CharacterBytes(p);
+    if (bytes == 1 && IsCapital(*p)) {
       *p = FoldCase(*p);
       changed = true;
     }
+    p += bytes;
   }
   return changed;
 }
