@@ -101,6 +101,11 @@ bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
   return true;
 }
 
+bool NamesAreExact(ListedDirectory& listed) {
+  KnowPathsThroughDescriptor(listed);
+  return listed.exact_length != 0;
+}
+
 bool PathThroughDescriptor(ListedDirectory& listed, const wchar_t* relative,
                            wchar_t (&path)[kWidePathSize]) {
   KnowPathsThroughDescriptor(listed);

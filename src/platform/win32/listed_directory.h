@@ -53,6 +53,10 @@ void CloseListedDirectory(ListedDirectory& listed);
 bool ExactEntryPath(ListedDirectory& listed, const wchar_t* name,
                     wchar_t (&path)[kUnixPathSize]);
 
+// Under Wine, whether Wine reads and makes the Unix names of the directory
+// as UTF-8, so that a name it lists is the name on disk; false on Windows.
+bool NamesAreExact(ListedDirectory& listed);
+
 // Under Wine, `relative` (an entry's name, or a pattern within the
 // directory) as a Win32 path through the directory's descriptor, in
 // `path`; false, and `path` as it was, on Windows or where it does not fit.

@@ -99,11 +99,14 @@ struct Search {
 // Under Wine a name that Wine read lossily is no name of the file's: LANG=C
 // lists `Bé.TXT` as `BC).TXT`, and a rename would give the file a name
 // that differs in more than A to Z. Such an entry is not renamable, and its
-// line shows the name that it bears on disk, which reads back to it.
-void ShowNameOnDisk(const Search& search, const ::WIN32_FIND_DATAW& native,
+// line shows the name that it bears on disk, which reads back to it. Where
+// Wine reads Unix names as UTF-8 it reads none lossily (a byte it cannot
+// read is U+FFFD, no name already), and nothing is asked.
+void ShowNameOnDisk(Search& search, const ::WIN32_FIND_DATAW& native,
                     WIN32_FIND_DATAA* record) {
   if ((record->dwFileAttributes & FILE_ATTRIBUTE_NOT_RENAMABLE) != 0 ||
-      !code_page::NeedsNewName(native.cFileName) || !win32::UnderWine()) {
+      !code_page::NeedsNewName(native.cFileName) || !win32::UnderWine() ||
+      win32::NamesAreExact(search.listed)) {
     return;
   }
   // A path drops the dots and blanks that end a name: it would reach
@@ -112,12 +115,9 @@ void ShowNameOnDisk(const Search& search, const ::WIN32_FIND_DATAW& native,
   const wchar_t last = native.cFileName[name_length - 1];
   if (last == L'.' || last == L' ') return;
   win32::WidePath path;
-  if (!win32::ToWide(search.directory, path)) return;
-  const std::size_t directory_length = std::wcslen(path);
-  if (directory_length + name_length >= win32::kWidePathSize) return;
-  std::wmemcpy(path + directory_length, native.cFileName, name_length + 1);
   char on_disk[MAX_PATH];
-  if (win32::NameOnDiskIfOther(path, on_disk, sizeof on_disk)) {
+  if (win32::PathThroughDescriptor(search.listed, native.cFileName, path) &&
+      win32::NameOnDiskIfOther(path, on_disk, sizeof on_disk)) {
     std::memcpy(record->cFileName, on_disk, sizeof on_disk);
     record->dwFileAttributes |= FILE_ATTRIBUTE_NOT_RENAMABLE;
   }
